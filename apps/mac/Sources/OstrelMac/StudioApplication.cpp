@@ -11,6 +11,7 @@
 #include "HeapRelease.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Live/LiveAudioFeed.hpp"
+#include "Pages/RunningJobs.hpp"
 #include "Platform/AudioCapture/AudioCapture.hpp"
 #include "OstrelCameraKit/CameraDefinition.hpp"
 #include "Platform/CameraCapture/CameraCapture.hpp"
@@ -218,6 +219,9 @@ StudioApplication::~StudioApplication()
     for (const QPointer<ShellWindow>& window : m_windows)
         closing.push_back(window.data());
     OwedFrames::settle(closing);
+    // The quit is what ends an export, a share or a transcription still running, as its Cancel
+    // would; a window's close left them running.
+    RunningJobs::shared().stopAll();
     delete m_prompter;
     delete m_updateWindow;
     for (const QPointer<ShellWindow>& window : m_windows)

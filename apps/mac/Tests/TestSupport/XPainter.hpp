@@ -1,5 +1,6 @@
 // Makes windows on the X server named by $DISPLAY, as an application would show them, for the
-// integration tests of the X11 listing and capture. The windows last as long as the painter.
+// integration tests of the X11 listing and capture, and asks other programs' windows to close,
+// as a window manager does. The windows last as long as the painter.
 #pragma once
 
 #include "Platform/X11/XcbConnection.hpp"
@@ -49,6 +50,9 @@ public:
     void map(std::uint32_t window);
     void unmap(std::uint32_t window);
     void raise(std::uint32_t window);
+    // Asks another program's window to close, as the window manager's close button does
+    // (WM_DELETE_WINDOW); the program decides.
+    void askToClose(std::uint32_t window);
     // Gives the window a new solid background (0xRRGGBB) and paints it over with it, as a
     // program repaints its window.
     void paint(std::uint32_t window, std::uint32_t colour);

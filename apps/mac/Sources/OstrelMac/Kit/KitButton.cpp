@@ -4,10 +4,12 @@
 #include "Kit/KitPainting.hpp"
 
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ostrel {
@@ -113,6 +115,47 @@ double KitButton::radius() const
         m_look);
 }
 
+double KitButton::inset() const
+{
+    return std::visit(Overloaded{
+                          [](const OutlineButtonStyle& s) { return s.inset; },
+                          [](const FillButtonStyle& s) { return s.inset; },
+                          [](const TextButtonStyle& s) { return s.inset; },
+                          [](const IconButtonStyle&) { return 0.0; },
+                          [](const TagChipStyle& s) { return s.inset; },
+                          [](const ZephylChipStyle&) { return chipPadX; },
+                      },
+        m_look);
+}
+
+void KitButton::setElision(Qt::TextElideMode mode)
+{
+    m_elision = mode;
+    updateGeometry();
+    update();
+}
+
+QSize KitButton::minimumSizeHint() const
+{
+    const QSize whole = sizeHint();
+    if (!m_elision)
+        return whole;
+    const QFontMetricsF metrics(labelFont());
+    const int least = static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("\u2026")) + 2 * inset()));
+    return {std::min(whole.width(), least), whole.height()};
+}
+
+QString KitButton::shownText() const
+{
+    if (!m_elision)
+        return text();
+    const int room = static_cast<int>(std::floor(width() - 2 * inset()));
+    // The whole label wherever it fits: the font's rounding never shortens one that has its width.
+    if (width() >= sizeHint().width())
+        return text();
+    return QFontMetrics(labelFont()).elidedText(text(), *m_elision, std::max(room, 1));
+}
+
 QSize KitButton::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
@@ -174,7 +217,7 @@ void KitButton::paintEvent(QPaintEvent*)
     painter.setFont(labelFont());
     const auto label = [&](const QColor& color) {
         painter.setPen(color);
-        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text());
+        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, shownText());
     };
 
     std::visit(Overloaded{

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include <optional>
 #include <variant>
 
 namespace ostrel {
@@ -68,9 +69,16 @@ public:
     void setLook(ButtonLook look);
     [[nodiscard]] const ButtonLook& look() const { return m_look; }
     [[nodiscard]] bool hovering() const { return m_hovering; }
+    // A label that may give way (a take's name): the button may then be made as narrow as its
+    // insets and an ellipsis, and a label wider than the button is shortened with `mode` (the
+    // page says the whole label elsewhere, as its tooltip). By default a button is never
+    // narrower than its label.
+    void setElision(Qt::TextElideMode mode);
+    // The label as it is drawn at the button's width.
+    [[nodiscard]] QString shownText() const;
 
     [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,9 +89,11 @@ protected:
 
 private:
     [[nodiscard]] double radius() const;
+    [[nodiscard]] double inset() const;
     [[nodiscard]] QFont labelFont() const;
 
     ButtonLook m_look;
+    std::optional<Qt::TextElideMode> m_elision;
     bool m_hovering = false;
     KitEase* m_hoverEase;
 };

@@ -30,10 +30,17 @@ struct FFmpegPipe::Progress {
     }
 };
 
+// What ffmpeg says of the end the studio asked for: "Immediate exit requested" of every read and
+// write the signal cut short, and its demuxer's "Read error at pos. …" of the input the studio
+// closed (the encoder's picture stream, cut mid-element or mid-read).
+static bool saysOfItsEnd(const std::string& line)
+{
+    return line.ends_with("Immediate exit requested") || line.find("] Read error at pos. ") != std::string::npos;
+}
+
 // The child's own error output, a line to the log each: it runs at "-loglevel error", so what it
-// says is why it failed. Once the studio asked it to end, its "Immediate exit requested" (what
-// ffmpeg says of every read and write the signal cut short) and the repeats of it are no failure.
-// A line that never ends is cut at 4 KiB.
+// says is why it failed. Once the studio asked it to end, what it says of that end and the
+// repeats of it are no failure. A line that never ends is cut at 4 KiB.
 static std::function<void(std::string_view)> errorLines(std::shared_ptr<const std::atomic<bool>> ending)
 {
     struct Lines {
@@ -51,7 +58,7 @@ static std::function<void(std::string_view)> errorLines(std::shared_ptr<const st
             if (line.empty())
                 continue;
             const bool repeat = line.find("Last message repeated") != std::string::npos;
-            if (*ending && (line.ends_with("Immediate exit requested") || (repeat && lines->skipped))) {
+            if (*ending && (saysOfItsEnd(line) || (repeat && lines->skipped))) {
                 lines->skipped = true;
                 continue;
             }

@@ -3,7 +3,8 @@
 // a handler (the encoder's FLV stream), and, when its arguments ask for "-progress", its standard
 // error kept for observeProgress (at most 64 KiB before a handler is set); otherwise its standard
 // error (errors only, at "-loglevel error") goes to the studio's log a line at a time, except what
-// the child says of the ending terminate() asked for ("Immediate exit requested"), which is no error.
+// the child says of the ending terminate() asked for ("Immediate exit requested", and a demuxer's
+// "Read error at pos. …" at the input it closed), which is no error.
 //
 // A child still running when the pipe is released is ended and reaped on a reaper thread, so no
 // zombie is left. Any thread.

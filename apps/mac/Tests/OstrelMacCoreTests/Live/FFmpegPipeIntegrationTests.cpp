@@ -234,10 +234,12 @@ TEST(FFmpegPipeIntegration, WhatAChildSaysOfTheEndItWasAskedForIsNoErrorButAllEl
     const auto file = TestHome::path() / "pipe.log";
     ASSERT_TRUE(Log::openFile(file));
     const auto said = [&](const std::string& text) { return testing::readText(file).find(text) != std::string::npos; };
-    // As ffmpeg cut short by a signal: every read and write it was doing says so, once or repeated.
+    // As ffmpeg cut short by a signal: every read and write it was doing says so, once or repeated,
+    // and its demuxer that the input being read went.
     const auto program = fakeFFmpeg("ended", "echo 'pipe:0: Immediate exit requested' >&2\n"
         "trap 'echo \"av_interleaved_write_frame(): Immediate exit requested\" >&2;"
         " echo \"    Last message repeated 1 times\" >&2;"
+        " echo \"[matroska,webm @ 0x55d0c0a1b2c0] Read error at pos. 73216 (0x11e00)\" >&2;"
         " echo \"Error writing trailer of pipe:1: Immediate exit requested\" >&2;"
         " echo \"Error closing file pipe:1: Broken pipe\" >&2; exit 1' TERM\n"
         "while :; do sleep 0.05; done");
@@ -253,6 +255,7 @@ TEST(FFmpegPipeIntegration, WhatAChildSaysOfTheEndItWasAskedForIsNoErrorButAllEl
     EXPECT_EQ(text.find("av_interleaved_write_frame"), std::string::npos) << text;
     EXPECT_EQ(text.find("Last message repeated"), std::string::npos) << text;
     EXPECT_EQ(text.find("Error writing trailer"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Read error at pos."), std::string::npos) << "the input it was reading was closed\n" << text;
     Log::closeFile();
 }
 

@@ -2,6 +2,7 @@
 // adding a take to the edit and exporting it, read back with ffprobe.
 #include "Pages/Editor/EditorPage.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
+#include "Pages/RunningJobs.hpp"
 
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
@@ -18,6 +19,7 @@
 #include "Takes/TakePaths.hpp"
 
 #include "NoPlainFile.hpp"
+#include "ProbedMovie.hpp"
 #include "QtTestApplication.hpp"
 #include "QtWait.hpp"
 #include "StudioRig.hpp"
@@ -453,32 +455,54 @@ TEST(EditorPage, EachShowingClearsNothingToRecoverReloadsTheCatalogAndHidingLets
     }
 }
 
-// A page closed in the middle of an export (as at a quit): closing returns at once and ends the
-// export as Cancel does, so no half-written file is left and the export's hold on the take ends.
-TEST(EditorPage, ClosingDuringAnExportNeitherWaitsForFfmpegNorKeepsTheTakeHeld)
+// A page closed in the middle of an export (its window closed): closing returns at once, the
+// export runs on to its end, whole, and its outcome waits for another window's page; the export's
+// hold on the take ends with it. The quit ends such an export as Cancel does, so no half-written
+// file is left.
+TEST(EditorPage, ClosingDuringAnExportWaitsForNoFfmpegAndOnlyTheQuitEndsTheExport)
 {
-    testing::makeTake(recordingFolder() / "lesson.mp4", 2, 320, 180);
     const auto slow = TestHome::path() / "bin" / "ffmpeg";
     testing::writeText(slow, "#!/bin/sh\necho \"$*\" >> \"$0.log\"\ncase \"$*\" in *.zephyl-export-*) sleep 3 ;; esac\nexec ffmpeg \"$@\"\n");
     std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
-    ::setenv("FFMPEG_PATH", slow.c_str(), 1);
-    auto model = std::make_unique<EditorPageModel>(TestHome::path(), FileManager::standard());
-    reloaded(*model);
-    const TakeFile lesson = onlyTake(*model, "lesson");
-    const std::string take = lesson.url.lexically_normal().string();
-    const auto holds = [&take] { return EditorWatch::shared().paths().count(take); };
-    model->pick(lesson);
-    model->exportCut();
-    ::unsetenv("FFMPEG_PATH");
-    ASSERT_TRUE(model->state().exporting) << model->state().message;
-    EXPECT_EQ(holds(), 1u);
+    for (const bool quits : {false, true}) {
+        const std::string stem = quits ? "quit-lesson" : "closed-lesson";
+        SCOPED_TRACE(stem);
+        testing::makeTake(recordingFolder() / (stem + ".mp4"), 2, 320, 180);
+        ::setenv("FFMPEG_PATH", slow.c_str(), 1);
+        auto model = std::make_unique<EditorPageModel>(TestHome::path(), FileManager::standard());
+        reloaded(*model);
+        const TakeFile lesson = onlyTake(*model, stem);
+        const std::string take = lesson.url.lexically_normal().string();
+        const auto holds = [&take] { return EditorWatch::shared().paths().count(take); };
+        model->pick(lesson);
+        model->exportCut();
+        ::unsetenv("FFMPEG_PATH");
+        ASSERT_TRUE(model->state().exporting) << model->state().message;
+        EXPECT_EQ(holds(), 1u);
 
-    const auto closing = std::chrono::steady_clock::now();
-    model.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1)) << "closing waited for ffmpeg";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holds() == 0; }, 60000)) << "the export's hold ends with the export";
-    for (const auto& entry : std::filesystem::directory_iterator(lesson.url.parent_path()))
-        EXPECT_EQ(entry.path().filename().string().find("export"), std::string::npos) << "left behind: " << entry.path();
+        const auto closing = std::chrono::steady_clock::now();
+        model.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1)) << "closing waited for ffmpeg";
+        if (quits)
+            RunningJobs::shared().stopAll();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return holds() == 0; }, 60000)) << "the export's hold ends with the export";
+        std::vector<RunningJobs::Outcome> said;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            said = RunningJobs::shared().take([&](const RunningJobs::Outcome& outcome) { return outcome.take == lesson.url; });
+            return !said.empty();
+        }, 60000)) << "the export's outcome waits for another page";
+        const std::filesystem::path exported = lesson.url.parent_path() / (stem + "-export.mp4");
+        if (quits) {
+            EXPECT_EQ(said.front().said, TakeExport::cancelledSentence);
+            for (const auto& entry : std::filesystem::directory_iterator(lesson.url.parent_path()))
+                EXPECT_EQ(entry.path().filename().string().find("export"), std::string::npos) << "left behind: " << entry.path();
+        } else {
+            EXPECT_EQ(said.front().said, "Exported " + exported.filename().string() + ".");
+            const auto probed = testing::probe(exported);
+            ASSERT_TRUE(probed) << "ffprobe reads the export";
+            EXPECT_NEAR(probed->duration, 2.0, 0.2);
+        }
+    }
     const std::string calls = testing::readText(slow.string() + ".log");
     EXPECT_NE(calls.find(".zephyl-export-"), std::string::npos) << "the export ran the slow ffmpeg: " << calls;
 }

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace ostrel {
 namespace {
@@ -221,6 +222,38 @@ TEST(EditorPageNotes, ATranscriptionThatFailsIsSaidOnItsTakeAfterTheUserWasAway)
         keepNotesShot(page, each.helper ? "editor-transcription-failed-away" : "editor-transcription-no-model-away");
         ::unsetenv("OSTREL_PARAKEET_BIN");
         ::unsetenv("OSTREL_PARAKEET_MODEL");
+    }
+}
+
+// The bar's note is of the take it was said of: that a take was split or its cut undone is said
+// on it, not on the next take picked, nor under the list of takes once the take is closed.
+TEST(EditorPageNotes, ASplitOrAnUndoIsSaidOnlyOnItsTake)
+{
+    for (const char* name : {"cut", "other"})
+        testing::makeTake(notesFolder() / (std::string(name) + ".mp4"), 2, 320, 180);
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    EditorPage page(model);
+    ASSERT_NO_FATAL_FAILURE(showNotesPage(page, model));
+    const struct {
+        const char* label;
+        std::function<void()> act;
+    } cases[] = {
+        {"split", [&] { model.split(); }},
+        {"undo", [&] { model.undo(); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        model.pick(listedTake(model, "cut"));
+        model.setClock(1000, false);
+        each.act();
+        const std::string said = shownLabel(page, "editorMessage");
+        ASSERT_NE(said, "") << model.state().message;
+        keepNotesShot(page, (std::string("editor-") + each.label + "-said").c_str());
+
+        model.pick(listedTake(model, "other"));
+        EXPECT_EQ(shownLabel(page, "editorMessage"), "") << "said on another take";
+        model.closeTake();
+        EXPECT_EQ(shownLabel(page, "editorPickerNote"), "") << "said under the list of takes";
     }
 }
 

@@ -23,6 +23,7 @@
 #include "Speech/ParakeetModel.hpp"
 #include "Platform/Clipboard/FakeClipboard.hpp"
 #include "Platform/Media/FakePlayer.hpp"
+#include "GatedProgram.hpp"
 #include "OwnMount.hpp"
 #include "Platform/Workspace/FakeWorkspace.hpp"
 #include "ProbedMovie.hpp"
@@ -432,7 +433,8 @@ TEST(QuickReviewIntegration, ShareLinkUploadsTheExportAndShowsCopiesAndAnnounces
 }
 
 // The helper is built but no model is there: nothing is claimed before a press, and after it the
-// column says the editor's whole sentence and offers Open Settings, which asks the window for its settings.
+// column says the editor's whole sentence and offers Open Settings, which asks the window for its
+// settings. Once a model is there, the next press says nothing more of the failure while it runs.
 TEST(QuickReviewIntegration, TranscribeWithoutAModelSaysWhatTheEditorSaysAndOpensSettings)
 {
     const fs::path take = TestHome::path() / "takes/take-2026-12-17-1200/take-2026-12-17-1200.mp4";
@@ -456,6 +458,21 @@ TEST(QuickReviewIntegration, TranscribeWithoutAModelSaysWhatTheEditorSaysAndOpen
     QSignalSpy asked(review.page.get(), &QuickPage::openSettingsRequested);
     column.settingsButton()->click();
     EXPECT_EQ(asked.count(), 1) << "the window opens its settings on the Transcription pane";
+
+    const auto [helper, model] = testing::gatedSpeechHelper(TestHome::path() / "bin");
+    ::setenv("OSTREL_PARAKEET_BIN", helper.c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
+    column.transcribeButton()->click();
+    ASSERT_TRUE(review.waitFor([&] { return fs::exists(helper.string() + ".started"); })) << "the helper runs";
+    EXPECT_TRUE(review.model().transcribing());
+    EXPECT_EQ(column.statusText(), saidText(SpeechDesk::noTranscriptYet)) << "the failure is of the press before";
+    EXPECT_FALSE(column.settingsButton()->isVisibleTo(&column));
+    saveShot(*review.page, "quick-review-transcribing-after-a-failure.png");
+    testing::writeText(helper.string() + ".open", "");
+    ASSERT_TRUE(review.waitFor([&] { return !review.model().transcribing(); }));
+    ::unsetenv("OSTREL_PARAKEET_BIN");
+    ::unsetenv("OSTREL_PARAKEET_MODEL");
+    EXPECT_EQ(review.model().transcript().cues.size(), 1U) << column.statusText().toStdString();
 }
 
 TEST(QuickReviewIntegration, TranscribeListsTheCuesOfASpokenTakeAndACuePutsThePlayerOnIt)

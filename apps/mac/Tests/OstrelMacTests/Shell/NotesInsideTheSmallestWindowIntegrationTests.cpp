@@ -1,10 +1,11 @@
 // The studio window at its smallest on the tests' X server, each page's notes in their longest
 // real form: a sentence that says what happened is read whole without hovering, broken over the
 // lines its place holds, only a file name shortened and with an ellipsis. The editor's side-file
-// note of a take with a 60-character name, its note on a movie that is no plain file, an edit of
-// two takes and an image as it exports and once exported, a transcription that fails (and the
-// card while it runs), and the quick review's export refused by ffmpeg with words that are not
-// UTF-8 (and its volume handle beside Mute). Each is kept as a screenshot of the window.
+// note of a take with a 60-character name (which the bar and the take's header shorten with an
+// ellipsis), its note on a movie that is no plain file, an edit of two takes and an image as it
+// exports and once exported, a transcription that fails (and the card while it runs), and the
+// quick review's export refused by ffmpeg with words that are not UTF-8 (and its volume handle
+// beside Mute). Each is kept as a screenshot of the window.
 #include "StudioApplication.hpp"
 
 #include "Capture/SourceBoard.hpp"
@@ -110,6 +111,33 @@ void expectSaidWhole(ShellWindow& window, const char* name, const std::string& s
     (void)testing::saveScreenshot(window.grab().toImage(), QString::fromUtf8(shot));
 }
 
+// The editor's bar and its take's header give a long take name the room they have: each is drawn
+// whole inside the window, the name shortened at its end with an ellipsis, and "Takes /" whole.
+void expectNamesShortened(ShellWindow& window, const std::string& stem)
+{
+    QApplication::processEvents();
+    const QWidget* page = window.view().pageWidget();
+    const auto* menu = page->findChild<KitButton*>("editorTakeMenu");
+    const auto* title = page->findChild<QLabel*>("editorTakeTitle");
+    const auto* breadcrumb = page->findChild<QLabel*>("editorBreadcrumb");
+    ASSERT_TRUE(menu && title && breadcrumb);
+    const struct {
+        const char* label;
+        const QWidget* widget;
+        QString shown;
+    } names[] = {{"the bar's take", menu, menu->shownText()}, {"the take's header", title, title->text()}};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.label);
+        EXPECT_EQ(cutBy(*name.widget, window), "");
+        EXPECT_TRUE(window.rect().contains(QRect(name.widget->mapTo(&window, QPoint()), name.widget->size())));
+        EXPECT_TRUE(name.shown.endsWith(QStringLiteral("\u2026"))) << name.shown.toStdString();
+        EXPECT_TRUE(QString::fromStdString(stem).startsWith(name.shown.chopped(1))) << name.shown.toStdString();
+        EXPECT_GE(name.shown.size(), 20) << "the take's date stays";
+    }
+    EXPECT_EQ(breadcrumb->text(), QStringLiteral("Takes /"));
+    EXPECT_EQ(cutBy(*breadcrumb, window), "");
+}
+
 TakeFile listedTake(EditorPageModel& model, const std::string& stem)
 {
     (void)handled([&] { return !model.reloading(); });
@@ -171,6 +199,7 @@ TEST(NotesInsideTheSmallestWindowIntegration, EveryNoteSaysItsWholeSentence)
         model.pick(take);
         expectSaidWhole(window, "editorDamage", undo.filename().string() + " is not a plain file; the next edit replaces it",
             "notes-smallest-editor-side-file");
+        expectNamesShortened(window, sideStem);
         model.closeTake();
     }
 

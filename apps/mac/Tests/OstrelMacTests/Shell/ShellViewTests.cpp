@@ -1022,17 +1022,29 @@ std::filesystem::path heldSpeechHelper(const std::filesystem::path& bin)
     return helper;
 }
 
+struct HeldPrograms {
+    std::filesystem::path ffmpeg;
+    std::filesystem::path helper;
+};
+
+// The studio's ffmpeg (FFMPEG_PATH, the real ffprobe beside it) and the speech helper of
+// heldSpeechHelper(), each held until the test lets it go. The caller unsets FFMPEG_PATH too.
+HeldPrograms heldPrograms()
+{
+    const std::filesystem::path bin = testing::TestHome::path() / "bin";
+    const std::filesystem::path ffmpeg = testing::gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
+    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
+    return {ffmpeg, heldSpeechHelper(bin)};
+}
+
 // An export, a share and a transcription pressed on the Quick review, then the Library at once:
 // each runs to its end meanwhile (the export whole, the share uploaded, the words stored with the
 // take), and the review says how it ended when the window shows it again. The stand-in ffmpeg and
 // speech helper wait until the review's page is gone before they do their work.
 TEST(ShellViewTests, WorkStartedOnTheQuickReviewRunsToItsEndWhileTheLibraryShowsAndTheReviewSaysSo)
 {
-    const std::filesystem::path bin = testing::TestHome::path() / "bin";
-    const std::filesystem::path ffmpeg = testing::gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
-    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
-    const std::filesystem::path helper = heldSpeechHelper(bin);
-    ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
+    const auto [ffmpeg, helper] = heldPrograms();
     testing::ShareStandIn service(/*tls=*/false);
 
     Shell shell;
@@ -1136,52 +1148,82 @@ TEST(ShellViewTests, WorkStartedOnTheQuickReviewRunsToItsEndWhileTheLibraryShows
     shell.rig.settleOnWorkers();
 }
 
+// A 3-second take `stem` in the data home's takes folder.
+std::filesystem::path editorTake(const std::string& stem)
+{
+    const auto movie = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "takes" / stem / (stem + ".mp4");
+    testing::makeTake(movie, 3, 320, 180);
+    return movie;
+}
+
+std::filesystem::path exportOf(const std::filesystem::path& movie)
+{
+    return movie.parent_path() / (movie.stem().string() + "-export.mp4");
+}
+
+// The editor's export and transcription of the take `movie`, on the held programs, with their
+// ends: the export whole beside the take (read back with ffprobe), the words stored with it.
+struct EditorJob {
+    const char* job;
+    std::filesystem::path program;
+    std::function<void(EditorPageModel&)> press;
+    std::function<bool()> ended;
+};
+
+std::vector<EditorJob> editorJobs(const HeldPrograms& held, const std::filesystem::path& movie)
+{
+    return {
+        {"export", held.ffmpeg, [](EditorPageModel& editor) { editor.exportCut(); },
+            [exported = exportOf(movie)] {
+                const auto probed = testing::probe(exported);
+                return probed && std::abs(probed->duration - 3.0) < 0.2;
+            }},
+        {"transcription", held.helper, [](EditorPageModel& editor) { editor.transcribeTake(); },
+            [movie] { return !SpeechDesk::saved(movie, FileManager::standard()).cues.empty(); }},
+    };
+}
+
+// The window's editor on `movie`, with `job` pressed there and its held program started.
+void pressInTheEditor(StudioMenu& menu, ShellView& view, const std::filesystem::path& movie, const EditorJob& job)
+{
+    menu.open(ShellSection::editor, view.windowID());
+    EditorPageModel& editor = qobject_cast<EditorPage*>(view.pageWidget())->model();
+    editor.pick(TakeFile {movie});
+    job.press(editor);
+    ASSERT_TRUE(testing::until([&] {
+        QApplication::processEvents();
+        return std::filesystem::exists(job.program.string() + ".started");
+    }, 20s)) << editor.state().message;
+}
+
+// A window's view at the studio window's size, shown and attached.
+void showAttached(ShellView& view)
+{
+    view.resize(1440, 900);
+    view.show();
+    view.appear();
+}
+
 // The editor's export and transcription go on the same way while the Library shows: the export
 // is written whole, the words are stored, and the Edit page says how each ended.
 TEST(ShellViewTests, WorkStartedInTheEditorRunsToItsEndWhileTheLibraryShowsAndTheEditorSaysSo)
 {
-    const std::filesystem::path bin = testing::TestHome::path() / "bin";
-    const std::filesystem::path ffmpeg = testing::gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
-    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
-    const std::filesystem::path helper = heldSpeechHelper(bin);
-    ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
-
+    const HeldPrograms held = heldPrograms();
     Shell shell;
     ShellView view(shell.services);
-    view.resize(1440, 900);
-    view.show();
-    view.appear();
+    showAttached(view);
     const std::string id = view.windowID();
-    const auto movie = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "takes/take-2026-12-29-1100/take-2026-12-29-1100.mp4";
-    testing::makeTake(movie, 3, 320, 180);
-    const std::filesystem::path exported = movie.parent_path() / (movie.stem().string() + "-export.mp4");
-    const struct {
-        const char* job;
-        std::filesystem::path program;
-        std::function<void(EditorPageModel&)> press;
-        std::function<bool()> ended;
-        std::function<std::string()> said;
-    } jobs[] = {
-        {"export", ffmpeg, [](EditorPageModel& editor) { editor.exportCut(); },
-            [&] {
-                const auto probed = testing::probe(exported);
-                return probed && std::abs(probed->duration - 3.0) < 0.2;
-            },
-            [&] { return "Exported " + exported.filename().string() + "."; }},
-        {"transcription", helper, [](EditorPageModel& editor) { editor.transcribeTake(); },
-            [&] { return !SpeechDesk::saved(movie, FileManager::standard()).cues.empty(); },
-            [&] { return PlatformWords::said(SpeechDesk::outcome(SpeechDesk::saved(movie, FileManager::standard()))); }},
+    const auto movie = editorTake("take-2026-12-29-1100");
+    const std::function<std::string()> said[] = {
+        [&] { return "Exported " + exportOf(movie).filename().string() + "."; },
+        [&] { return PlatformWords::said(SpeechDesk::outcome(SpeechDesk::saved(movie, FileManager::standard()))); },
     };
-    for (const auto& job : jobs) {
+    const std::vector<EditorJob> jobs = editorJobs(held, movie);
+    for (std::size_t round = 0; round < jobs.size(); ++round) {
+        const EditorJob& job = jobs[round];
         SCOPED_TRACE(job.job);
-        shell.menu.open(ShellSection::editor, id);
+        ASSERT_NO_FATAL_FAILURE(pressInTheEditor(shell.menu, view, movie, job));
         EditorPageModel& editor = qobject_cast<EditorPage*>(view.pageWidget())->model();
-        editor.pick(TakeFile {movie});
-        job.press(editor);
-        ASSERT_TRUE(testing::until([&] {
-            QApplication::processEvents();
-            return std::filesystem::exists(job.program.string() + ".started");
-        }, 20s)) << editor.state().message;
 
         const QPointer<QWidget> left = view.pageWidget();
         shell.menu.open(ShellSection::library, id);
@@ -1196,12 +1238,83 @@ TEST(ShellViewTests, WorkStartedInTheEditorRunsToItsEndWhileTheLibraryShowsAndTh
         }, 60s)) << "the " << job.job << " ran to its end";
 
         shell.menu.open(ShellSection::editor, id);
-        EXPECT_EQ(editor.state().message, job.said());
+        EXPECT_EQ(editor.state().message, said[round]());
     }
     ::unsetenv("FFMPEG_PATH");
     ::unsetenv("OSTREL_PARAKEET_BIN");
     ::unsetenv("OSTREL_PARAKEET_MODEL");
     view.disappear();
+    shell.rig.settleOnWorkers();
+}
+
+// Two windows; the editor's export and transcription pressed in the first, which closes while its
+// ffmpeg or speech helper is held: each runs to its end (the export whole, the words stored) and
+// the second window says how it ended where it is looked at: its editor, on the take once the
+// export has ended, as its own export's outcome; its Library, shown while the words come, by the
+// take's name.
+TEST(ShellViewTests, TheEditorsWorkOutlivesItsClosedWindowAndTheOtherWindowSaysHowItEnded)
+{
+    const HeldPrograms held = heldPrograms();
+    Shell shell;
+    ShellView second(shell.services);
+    showAttached(second);
+    const std::string secondID = second.windowID();
+    const auto movie = editorTake("take-2026-12-29-1130");
+    // Where the second window is looked at (before the job ends, and once it has) and what it
+    // says there, for each of the jobs.
+    const struct {
+        std::function<void()> before;
+        std::function<void()> after;
+        std::function<std::string()> said;
+        std::string sentence;
+    } looks[] = {
+        {[] {},
+            [&] {
+                shell.menu.open(ShellSection::editor, secondID);
+                second.findChild<EditorPageModel*>()->pick(TakeFile {movie});
+            },
+            [&] {
+                const EditorPageState& editor = second.findChild<EditorPageModel*>()->state();
+                return editor.exportDone == editor.message ? editor.exportDone : editor.message + " / " + editor.exportDone;
+            },
+            "Exported " + exportOf(movie).filename().string() + "."},
+        {[&] { shell.menu.open(ShellSection::library, secondID); }, [] {},
+            [&] { return second.findChild<LibraryPageModel*>()->message(); },
+            "take-2026-12-29-1130: Transcribed 1 word."},
+    };
+    const std::vector<EditorJob> jobs = editorJobs(held, movie);
+    for (std::size_t round = 0; round < jobs.size(); ++round) {
+        const EditorJob& job = jobs[round];
+        const auto& look = looks[round];
+        SCOPED_TRACE(job.job);
+        look.before();
+        auto first = std::make_unique<ShellView>(shell.services);
+        showAttached(*first);
+        ASSERT_NO_FATAL_FAILURE(pressInTheEditor(shell.menu, *first, movie, job));
+
+        // Closed as its window's close closes it.
+        first->disappear();
+        first.reset();
+        shell.rig.settleOnWorkers();
+        testing::writeText(job.program.string() + ".open", "");
+        EXPECT_TRUE(testing::until([&] {
+            QApplication::processEvents();
+            return job.ended();
+        }, 60s)) << "the " << job.job << " ran to its end";
+        look.after();
+        EXPECT_TRUE(testing::until([&] {
+            QApplication::processEvents();
+            return look.said() == look.sentence;
+        }, 10s)) << "the second window says how the " << job.job << " ended: " << look.said();
+        // Laid out as it shows before it is kept.
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        testing::saveScreenshot(second.grab().toImage(), QStringLiteral("editor-work-of-a-closed-window-%1").arg(job.job));
+    }
+    ::unsetenv("FFMPEG_PATH");
+    ::unsetenv("OSTREL_PARAKEET_BIN");
+    ::unsetenv("OSTREL_PARAKEET_MODEL");
+    second.disappear();
     shell.rig.settleOnWorkers();
 }
 

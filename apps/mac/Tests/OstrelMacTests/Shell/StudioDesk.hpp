@@ -137,20 +137,26 @@ inline void click(testing::XTestInput& input, const ShareableRect& frame, int x,
     input.sync();
 }
 
-// Opens the Go Live page from the side bar and presses its red Go live button (the page's top
-// bar saved as `shot` meanwhile).
+// Presses the Go Live page's red button (Go live, or Stop while live) once it can be pressed (the
+// page's top bar saved as `shot` meanwhile); the pointer left over it lightens its red a little.
+inline void pressTheLiveButton(testing::XTestInput& input, const ShareableRect& frame, const std::filesystem::path& shot)
+{
+    const QRect bar(700, 20, 420, 70); // the page's top bar
+    std::optional<QPoint> button;
+    ASSERT_TRUE(testing::until([&] {
+        button = middleOf(screenshot(frame, shot), bar, 400,
+            [](const QColor& colour) { return testing::near(colour, ZephylTheme::tally(), 24); });
+        return button.has_value();
+    }, 30s)) << "the Go Live page shows its button";
+    click(input, frame, button->x(), button->y());
+}
+
+// Opens the Go Live page from the side bar and presses its red Go live button.
 inline void pressGoLive(testing::XTestInput& input, const ShareableRect& frame, const std::filesystem::path& shot)
 {
     click(input, frame, 700, 400);
     click(input, frame, 41, 400);
-    const QRect page(700, 20, 420, 70); // the page's top bar
-    std::optional<QPoint> button;
-    ASSERT_TRUE(testing::until([&] {
-        button = middleOf(screenshot(frame, shot), page, 400,
-            [](const QColor& colour) { return testing::near(colour, ZephylTheme::tally(), 8); });
-        return button.has_value();
-    }, 15s)) << "the Go Live page shows its button";
-    click(input, frame, button->x(), button->y());
+    pressTheLiveButton(input, frame, shot);
 }
 
 // A destination `name` at the ingest of the test services, reached as `host`, under `key`, turned

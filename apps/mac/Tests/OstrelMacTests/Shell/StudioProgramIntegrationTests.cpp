@@ -7,7 +7,9 @@
 // records a multi-track session with a file per source, is killed during one and salvages it with
 // its tracks at the next start, a later start hands its ostrel:// link to the studio that runs
 // and ends, and an export, a share and a transcription started on a take's review run to their
-// end while the Library shows.
+// end while the Library shows, and while the window that started them closes, which the window
+// left then says; a Stop on the Go Live page ends the session as asked with nothing in the log of
+// what the encoder said.
 #include "App/PlatformWords.hpp"
 #include "Foregrounder.hpp"
 #include "GatedProgram.hpp"
@@ -3452,6 +3454,61 @@ TEST(StudioProgramIntegration, TakesExportsAndTheStreamCarryTheColoursOfTheScree
         EXPECT_EQ(testing::decodeErrors(file), "") << file;
 }
 
+// The work a take's review starts, each held until the test lets it go: the studio's ffmpeg (the
+// real ffprobe beside it) and speech helper, and the stand-in share service where the studio has
+// signed in before (the takes themselves are not sent there, so the only upload is a share's).
+struct HeldReviewWork {
+    struct Job {
+        const char* job;
+        QPoint button; // in the review, before any line shows beside the bar's buttons
+        std::filesystem::path program;
+        std::function<bool(const std::filesystem::path& movie)> ended;
+    };
+
+    std::filesystem::path ffmpeg = testing::gatedProgram(testing::TestHome::path() / "bin" / "ffmpeg",
+        "exec /usr/bin/ffmpeg \"$@\"\n");
+    testing::GatedSpeechHelper speech = testing::gatedSpeechHelper(testing::TestHome::path() / "bin");
+    testing::ShareStandIn service {/*tls=*/false};
+
+    HeldReviewWork()
+    {
+        std::filesystem::create_symlink("/usr/bin/ffprobe", testing::TestHome::path() / "bin" / "ffprobe");
+        const LegacyPaths paths {testing::TestHome::path()};
+        ShareDesk::storeSession(service.base(), "desk-1", "session-1", "ada@example.org", paths, FileManager::standard());
+        EXPECT_EQ(UploadDesk::saveAutoUpload(false, paths, FileManager::standard()), std::nullopt);
+    }
+
+    // The built studio, its ffmpeg, speech helper and share service these.
+    [[nodiscard]] std::unique_ptr<ChildProcess> start() const
+    {
+        return startStudio({}, testing::TestHome::path(),
+            {{"FFMPEG_PATH", ffmpeg.string()}, {"OSTREL_PARAKEET_BIN", speech.helper.string()},
+                {"OSTREL_PARAKEET_MODEL", speech.model.string()}, {"OSTREL_SHARE_BASE", service.base()}});
+    }
+
+    // "Export file", "Share link" and "Transcribe" on the review of a window `width` wide, each with
+    // its end: the export whole (read back with ffprobe), the share's copy uploaded, the words stored.
+    [[nodiscard]] std::vector<Job> jobs(int width) const
+    {
+        const auto exportedWhole = [](const std::filesystem::path& movie) {
+            const auto made = testing::probe(movie.parent_path() / (movie.stem().string() + "-export.mp4"));
+            const auto take = testing::probe(movie);
+            return made && take && made->first("video") && std::abs(made->duration - take->duration) < 0.5;
+        };
+        return {
+            {"export", {width - 139, 48}, ffmpeg, exportedWhole},
+            {"share", {width - 240, 48}, ffmpeg,
+                [this, exportedWhole](const std::filesystem::path& movie) {
+                    return exportedWhole(movie) && !service.requestsTo("PUT", "/put/").empty();
+                }},
+            {"transcription", {319, 110}, speech.helper,
+                [](const std::filesystem::path& movie) {
+                    return !SpeechDesk::saved(movie, FileManager::standard()).cues.empty();
+                }},
+        };
+    }
+};
+
 // On a take's review, "Export file", "Share link" or "Transcribe" pressed, then the Library at once
 // with its hot key: the studio's ffmpeg and speech helper, held until the Library shows, then do
 // their work, and it runs to its end: the export whole (read back with ffprobe), the share's copy
@@ -3462,52 +3519,14 @@ TEST(StudioProgramIntegration, AnExportAShareAndATranscriptionStartedOnTheReview
     XcbShareableContent content;
     testing::XTestInput input;
     ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
-    const std::filesystem::path bin = testing::TestHome::path() / "bin";
-    const std::filesystem::path ffmpeg = testing::gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
-    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
-    const auto [helper, model] = testing::gatedSpeechHelper(bin);
-    // The stand-in share service, where this studio has signed in before; the takes themselves are
-    // not sent there, so the only upload is the share's.
-    testing::ShareStandIn service(/*tls=*/false);
-    const LegacyPaths paths {testing::TestHome::path()};
-    ShareDesk::storeSession(service.base(), "desk-1", "session-1", "ada@example.org", paths, FileManager::standard());
-    ASSERT_EQ(UploadDesk::saveAutoUpload(false, paths, FileManager::standard()), std::nullopt);
-    std::filesystem::create_directories(testing::TestHome::path() / "runtime");
-    std::filesystem::permissions(testing::TestHome::path() / "runtime", std::filesystem::perms::owner_all);
-    auto environment = studioEnvironment();
-    environment["FFMPEG_PATH"] = ffmpeg.string();
-    environment["OSTREL_PARAKEET_BIN"] = helper.string();
-    environment["OSTREL_PARAKEET_MODEL"] = model.string();
-    environment["OSTREL_SHARE_BASE"] = service.base();
-    const auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
+    const HeldReviewWork held;
+    const auto studio = held.start();
     std::optional<ShareableWindow> window;
     ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
-    const int width = static_cast<int>(window->frame.width);
     click(input, window->frame, 700, 400);
 
-    const auto exportedWhole = [](const std::filesystem::path& movie) {
-        const auto made = testing::probe(movie.parent_path() / (movie.stem().string() + "-export.mp4"));
-        const auto take = testing::probe(movie);
-        return made && take && made->first("video") && std::abs(made->duration - take->duration) < 0.5;
-    };
-    const struct {
-        const char* job;
-        QPoint button; // in the review, before any line shows beside the bar's buttons
-        std::filesystem::path program;
-        std::function<bool(const std::filesystem::path& movie)> ended;
-    } jobs[] = {
-        {"export", {width - 139, 48}, ffmpeg, exportedWhole},
-        {"share", {width - 240, 48}, ffmpeg,
-            [&](const std::filesystem::path& movie) {
-                return exportedWhole(movie) && !service.requestsTo("PUT", "/put/").empty();
-            }},
-        {"transcription", {319, 110}, helper,
-            [](const std::filesystem::path& movie) {
-                return !SpeechDesk::saved(movie, FileManager::standard()).cues.empty();
-            }},
-    };
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
-    for (const auto& job : jobs) {
+    for (const HeldReviewWork::Job& job : held.jobs(static_cast<int>(window->frame.width))) {
         SCOPED_TRACE(job.job);
         std::filesystem::remove(job.program.string() + ".started");
         std::filesystem::remove(job.program.string() + ".open");
@@ -3540,6 +3559,164 @@ TEST(StudioProgramIntegration, AnExportAShareAndATranscriptionStartedOnTheReview
     studio->terminate();
     if (!studio->waitFor(60s))
         studio->kill();
+}
+
+// The studio's windows other than `except` on the X server.
+std::optional<ShareableWindow> anotherStudioWindow(ShareableContent& content, pid_t pid, std::uint32_t except)
+{
+    for (const ShareableWindow& window : content.snapshot().windows) {
+        if (window.windowID != except && window.owningApplication && window.owningApplication->processID == pid
+            && window.title == "Ostrel" && window.frame.width >= 960)
+            return window;
+    }
+    return std::nullopt;
+}
+
+// Screens › Review in the window at `frame`: the review of the newest take.
+void openTheReview(testing::XTestInput& input, const ShareableRect& frame)
+{
+    const QImage before = grabScreen(frame);
+    click(input, frame, 151, 9);
+    ASSERT_TRUE(testing::until([&] { return grabScreen(frame) != before; }, 10s)) << "the Screens menu opens";
+    pressChord(input, {XK_Down});
+    pressChord(input, {XK_Down});
+    pressChord(input, {XK_Down});
+    pressChord(input, {XK_Return});
+}
+
+// Two windows: on a take's review in the first, "Export file", "Share link" or "Transcribe"
+// pressed, then Ostrel › New Window, and the first window closed as its title bar's close does
+// while the studio's ffmpeg or speech helper is held. Once let go, the work runs to its end: the
+// export whole (read back with ffprobe), the share's copy uploaded, the words stored with the
+// take. The window left says how it ended where the person looks next: its review opened after
+// the export's end, its review open while the share ends, its Library while the words come
+// (screenshots). The window left is the first of the next round.
+TEST(StudioProgramIntegration, AnExportAShareAndATranscriptionOfAWindowClosedMeanwhileEndWholeAndTheOtherWindowSaysHow)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    testing::XPainter painter;
+    ASSERT_TRUE(input.connected() && painter.usable()) << "needs the X server of scripts/test-services";
+    const HeldReviewWork held;
+    const auto studio = held.start();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+
+    // Where the window left is looked at: its review opened once the work has ended, its review
+    // open while it ends, its Library while it ends; one each of the export, the share and the
+    // transcription, in that order.
+    enum class Look { reviewAfter, reviewDuring, library };
+    const std::vector<HeldReviewWork::Job> jobs = held.jobs(static_cast<int>(window->frame.width));
+    const Look looks[] = {Look::reviewAfter, Look::reviewDuring, Look::library};
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    for (std::size_t round = 0; round < jobs.size(); ++round) {
+        const HeldReviewWork::Job& job = jobs[round];
+        const Look look = looks[round];
+        SCOPED_TRACE(job.job);
+        std::filesystem::remove(job.program.string() + ".started");
+        std::filesystem::remove(job.program.string() + ".open");
+        click(input, window->frame, 700, 400);
+        const std::filesystem::path movie = recordQuickTake(input, *studio);
+        ASSERT_FALSE(movie.empty());
+        const std::filesystem::path shot = shots / fmt::format("windows-review-{}-pressed.png", job.job);
+        (void)settledScreenshot(window->frame, shot, QImage());
+        ASSERT_TRUE(testing::until([&] {
+            click(input, window->frame, job.button.x(), job.button.y());
+            // Long enough for the plan's ffprobe: a second click would land on Cancel.
+            return testing::until([&] { return std::filesystem::exists(job.program.string() + ".started"); }, 10s);
+        }, 30s)) << "the " << job.job << " did not start; see " << shot;
+
+        // Ostrel › New Window, then the first window closed.
+        pressChord(input, {XK_Control_L, XK_n});
+        std::optional<ShareableWindow> other;
+        ASSERT_TRUE(testing::until([&] {
+            return (other = anotherStudioWindow(content, studio->pid(), window->windowID)).has_value();
+        }, 20s)) << "a second window opens\n" << studio->standardError();
+        painter.askToClose(window->windowID);
+        ASSERT_TRUE(testing::until([&] {
+            const auto windows = content.snapshot().windows;
+            return std::none_of(windows.begin(), windows.end(),
+                [&](const ShareableWindow& shown) { return shown.windowID == window->windowID; });
+        }, 20s)) << "the first window closes";
+        window = other;
+        ASSERT_TRUE(studio->isRunning()) << "the studio goes on with the window left";
+        click(input, window->frame, 700, 400);
+        if (look == Look::reviewDuring) {
+            ASSERT_NO_FATAL_FAILURE(openTheReview(input, window->frame));
+        }
+        if (look == Look::library)
+            pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+        const QImage before = settledScreenshot(window->frame, shots / fmt::format("windows-before-{}-ends.png", job.job), QImage());
+
+        testing::writeText(job.program.string() + ".open", "");
+        EXPECT_TRUE(testing::until([&] { return job.ended(movie); }, 60s))
+            << "the " << job.job << " ran to its end\n" << studio->standardError();
+        if (look == Look::reviewAfter) {
+            ASSERT_NO_FATAL_FAILURE(openTheReview(input, window->frame));
+        }
+        // The window left says how it ended: the review in the line under its bar, the Library
+        // in the line under its takes; neither said anything there before.
+        const std::filesystem::path after = shots / fmt::format("windows-after-{}.png", job.job);
+        const QImage said = settledScreenshot(window->frame, after, before);
+        const QRect line = look == Look::library ? QRect(350, 880, 760, 20) : QRect(720, 90, 400, 22);
+        const auto text = [](const QColor& colour) { return colour.lightness() > 120; };
+        if (look != Look::reviewAfter) {
+            EXPECT_FALSE(middleOf(before, line, 40, text)) << "a line before the end";
+        }
+        EXPECT_TRUE(middleOf(said, line, 40, text)) << "nothing said of the " << job.job << "; see " << after;
+    }
+    studio->terminate();
+    if (!studio->waitFor(60s))
+        studio->kill();
+}
+
+// Going live to the ingest of the test services and pressing Stop once the ingest has the stream,
+// five times over: each session ends as asked, and the log says only that it went live and was
+// stopped, never what the encoder said of the input the studio closed to end it.
+TEST(StudioProgramIntegration, AStopOnTheGoLivePageThatEndsTheSessionAsAskedLogsNothingTheEncoderSaid)
+{
+    if (const auto missing = liveServicesMissing())
+        GTEST_SKIP() << *missing;
+    LiveDesk desk;
+    ASSERT_NO_FATAL_FAILURE(expectUsable(desk));
+    auto& [content, input, painter, keyring] = desk;
+    const std::string key = "stops-" + std::to_string(::getpid());
+    const std::string stream = ingestDestination(key) + "/" + key;
+    const std::filesystem::path log = LegacyPaths {testing::TestHome::path()}.logFile();
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const auto count = [&](std::string_view line) {
+        const std::string text = testing::readText(log);
+        std::size_t found = 0;
+        for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    constexpr std::size_t stops = 5;
+    ASSERT_NO_FATAL_FAILURE(pressGoLive(input, window->frame, shots / "live-stops.png"));
+    for (std::size_t stop = 1; stop <= stops; ++stop) {
+        SCOPED_TRACE(stop);
+        if (stop > 1) {
+            ASSERT_NO_FATAL_FAILURE(pressTheLiveButton(input, window->frame, shots / "live-stops.png"));
+        }
+        ASSERT_TRUE(testing::until([&] { return count("Live: going live to ") == stop; }, 30s))
+            << testing::readText(log) << studio->standardError();
+        const ProcessResult sent = runProcess({.program = "/usr/bin/ffprobe", .arguments = {"-v", "error",
+            "-rw_timeout", "5000000", "-show_entries", "stream=codec_name", "-of", "csv=p=0", stream}}, 20s);
+        EXPECT_NE(sent.output.find("h264"), std::string::npos) << "the ingest receives the stream " << sent.error;
+        ASSERT_NO_FATAL_FAILURE(pressTheLiveButton(input, window->frame, shots / "live-stops-live.png"));
+        ASSERT_TRUE(testing::until([&] { return count("Live: the session was stopped.") == stop; }, 30s))
+            << testing::readText(log);
+        // The page takes the next Go live once the live take is saved and it shows that.
+        ASSERT_TRUE(testing::until([&] { return !recordingPart().has_value(); }, 30s)) << "the live take is saved";
+        (void)settledScreenshot(window->frame, shots / "live-stops-stopped.png", QImage());
+    }
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+    const std::string text = testing::readText(log);
+    EXPECT_EQ(text.find("ffmpeg said"), std::string::npos) << text;
+    EXPECT_EQ(count("Live: the session was stopped."), stops) << text;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Editor/MarkerLegend.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
+#include "Kit/ElidedLine.hpp"
 #include "Kit/WrappedNote.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
@@ -27,6 +28,7 @@
 
 
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -34,6 +36,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ostrel {
 
@@ -49,6 +54,17 @@ QLabel* textLabel(const QString& text, double size, ZephylTheme::Weight weight, 
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
     return label;
+}
+
+// A name on one line that gives way to the width it is given, shortened with an ellipsis.
+ElidedLine* nameLine(double size, ZephylTheme::Weight weight, const QColor& color, QWidget* parent)
+{
+    auto* line = new ElidedLine(Qt::ElideRight, parent);
+    line->setFont(ZephylTheme::font(size, weight));
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, color);
+    line->setPalette(palette);
+    return line;
 }
 
 constexpr int barHeight = 56;
@@ -189,12 +205,16 @@ QWidget* EditorPage::buildTopBar()
     m_back->setObjectName(QStringLiteral("editorBack"));
     m_back->setAccessibleName(QStringLiteral("All takes"));
     connect(m_back, &QAbstractButton::clicked, &m_model, &EditorPageModel::closeTake);
-    m_breadcrumb = textLabel(QStringLiteral("Takes /"), 13, ZephylTheme::Weight::regular, ZephylTheme::muted(), bar);
+    // A long project or take name gives way in the bar, never the buttons at its end.
+    m_breadcrumb = nameLine(13, ZephylTheme::Weight::regular, ZephylTheme::muted(), bar);
+    m_breadcrumb->setFullText(QStringLiteral("Takes /"));
     m_breadcrumb->setObjectName(QStringLiteral("editorBreadcrumb"));
     m_takeMenu = new QMenu(bar);
     m_takeMenuButton = new KitButton(QStringLiteral("Pick a take"), TextButtonStyle{ZephylTheme::text(), 13, ZephylTheme::Weight::bold, 32, 0}, bar);
     m_takeMenuButton->setObjectName(QStringLiteral("editorTakeMenu"));
     m_takeMenuButton->setAccessibleName(QStringLiteral("Take"));
+    m_takeMenuButton->setElision(Qt::ElideRight);
+    m_takeMenuButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // The menu holds an item a take only while it shows: rebuilt at each change, a library of
     // 100,000 takes held the window (and its close) for seconds.
     connect(m_takeMenuButton, &QAbstractButton::clicked, this, [this] {
@@ -288,6 +308,7 @@ QWidget* EditorPage::buildPicker()
     card->content()->addWidget(scroll);
     column->addWidget(card, 1);
     m_pickerNote = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::muted(), page);
+    m_pickerNote->setObjectName(QStringLiteral("editorPickerNote"));
     column->addWidget(m_pickerNote);
     return page;
 }
@@ -308,7 +329,7 @@ QWidget* EditorPage::buildEditor()
     auto* centreColumn = m_centreColumn = new QVBoxLayout(centre);
     centreColumn->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
     centreColumn->setSpacing(Space::mediumWide);
-    m_takeTitle = textLabel(QString(), 15, ZephylTheme::Weight::semibold, ZephylTheme::text(), centre);
+    m_takeTitle = nameLine(15, ZephylTheme::Weight::semibold, ZephylTheme::text(), centre);
     m_takeTitle->setObjectName(QStringLiteral("editorTakeTitle"));
     centreColumn->addWidget(m_takeTitle);
     centreColumn->addWidget(buildTimeline(centre), 1);
@@ -461,8 +482,16 @@ void EditorPage::refresh()
     const bool open = s.selected.has_value();
     m_body->setCurrentIndex(open ? 1 : 0);
     m_back->setVisible(open);
-    m_breadcrumb->setText(s.peek.project.empty() ? QStringLiteral("Takes /") : pageText(s.peek.project) + QStringLiteral(" /"));
-    m_takeMenuButton->setText(open ? pageText(TakeFile{*s.selected}.name()) : QStringLiteral("Pick a take"));
+    m_breadcrumb->setFullText(s.peek.project.empty() ? QStringLiteral("Takes /") : pageText(s.peek.project) + QStringLiteral(" /"));
+    // "Takes /" stays whole; a project's name gives way to the take's down to that width.
+    const int takes = static_cast<int>(std::ceil(QFontMetricsF(m_breadcrumb->font()).horizontalAdvance(QStringLiteral("Takes /"))));
+    m_breadcrumb->setMinimumWidth(std::min(m_breadcrumb->sizeHint().width(), takes));
+    const QString takeName = open ? pageText(TakeFile{*s.selected}.name()) : QStringLiteral("Pick a take");
+    if (takeName != m_takeMenuButton->text()) {
+        m_takeMenuButton->setText(takeName);
+        m_takeMenuButton->setToolTip(open ? takeName : QString());
+        m_takeMenuButton->updateGeometry();
+    }
     const std::string& damage = open ? s.peek.message : std::string();
     m_damage->setSentence(pageText(damage));
     m_damage->setVisible(!damage.empty());
@@ -483,7 +512,7 @@ void EditorPage::refresh()
     m_exportDone->setSentence(pageText(s.exportDone));
     m_exportDone->setVisible(!s.exportDone.empty());
     if (open) {
-        m_takeTitle->setText(pageText(s.peek.name));
+        m_takeTitle->setFullText(pageText(s.peek.name));
         if (!m_trimStart->hasFocus())
             m_trimStart->setText(pageText(s.trimStart));
         if (!m_trimEnd->hasFocus())

@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace ostrel {
 
 class EditorInspector;
+class ElidedLine;
 class WrappedNote;
 class LazyItems;
 class EditorPageModel;
@@ -93,7 +94,7 @@ private:
     QTimer* m_reloads;
     QStackedWidget* m_body = nullptr;
     KitButton* m_back = nullptr;
-    QLabel* m_breadcrumb = nullptr;
+    ElidedLine* m_breadcrumb = nullptr;
     KitButton* m_takeMenuButton = nullptr;
     QMenu* m_takeMenu = nullptr;
     WrappedNote* m_message = nullptr;
@@ -113,7 +114,7 @@ private:
     LazyItems* m_rows = nullptr;
     std::vector<TakeFile> m_pickerTakes;
     QLabel* m_pickerNote = nullptr;
-    QLabel* m_takeTitle = nullptr;
+    ElidedLine* m_takeTitle = nullptr;
     QLabel* m_exportNote = nullptr;
     KitField* m_trimStart = nullptr;
     KitField* m_trimEnd = nullptr;

@@ -21,6 +21,7 @@
 #include "Speech/SpeechRunner.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
+#include "Pages/RunningJobs.hpp"
 #include "Library/LibraryFilingBus.hpp"
 #include "Library/RecoveryJournal.hpp"
 #include "Live/Publisher.hpp"
@@ -145,6 +146,10 @@ EditorPageModel::EditorPageModel(std::filesystem::path home, FileManager& fileMa
     , m_filingToken(makeUUID())
 {
     m_state.previewPx = EditorStage::readPreview(LegacyPaths{m_home}.dotOstrel() / "editor-preview.json", m_files);
+    connect(&RunningJobs::shared(), &RunningJobs::outcomeWaiting, this, [this] {
+        if (sayLeftOutcomes())
+            reload();
+    });
 }
 
 EditorPageModel::~EditorPageModel()
@@ -155,11 +160,8 @@ EditorPageModel::~EditorPageModel()
     }
     EditorWatch::shared().replace(m_editorWatch, std::nullopt);
     m_skips->stop();
-    // An export nobody will read ends now, as Cancel ends it: the quit would otherwise wait for
-    // its ffmpeg until the stall watch gave up on it. So does a transcription and its helper.
-    if (m_exportCancel)
-        *m_exportCancel = true;
-    m_transcriptions.request_stop();
+    // An export or a transcription runs on to its end, which another window says; only the quit
+    // ends it sooner.
     BackgroundTasks::release(std::move(m_state.takes));
 }
 
@@ -178,6 +180,41 @@ void EditorPageModel::setShown(bool shown)
     if (m_recovery)
         m_recovery->reloadOffers();
     m_state.previewPx = EditorStage::readPreview(LegacyPaths{m_home}.dotOstrel() / "editor-preview.json", m_files);
+    // The page reloads as it shows.
+    (void)sayLeftOutcomes();
+}
+
+bool EditorPageModel::sayLeftOutcomes()
+{
+    auto& s = m_state;
+    if (!m_shown || !s.selected)
+        return false;
+    // A share has no line here: its outcome waits for the review or the Library. An outcome of
+    // the kind this page is busy with waits for the page's own to be said.
+    const std::vector<RunningJobs::Outcome> left = RunningJobs::shared().take([&s](const RunningJobs::Outcome& outcome) {
+        if (outcome.take != *s.selected)
+            return false;
+        switch (outcome.kind) {
+        case RunningJobs::Kind::exportFile:
+            return !s.exporting;
+        case RunningJobs::Kind::transcription:
+            return !s.transcribing;
+        case RunningJobs::Kind::share:
+            return false;
+        }
+        return false;
+    });
+    for (const RunningJobs::Outcome& outcome : left) {
+        if (outcome.kind == RunningJobs::Kind::exportFile) {
+            s.exportFailure = outcome.failed ? outcome.said : std::string();
+            s.exportDone = outcome.failed ? std::string() : outcome.said;
+        } else {
+            s.transcribeNote = outcome.said;
+            s.transcribeProblem = outcome.problem;
+        }
+        s.message = outcome.said;
+    }
+    return !left.empty();
 }
 
 bool EditorPageModel::attempt(const std::function<void()>& action)
@@ -641,13 +678,9 @@ void EditorPageModel::selectionChanged(const std::optional<std::filesystem::path
     const bool failed = s.transcribeProblem != SpeechDesk::Problem::none;
     if (before && (failed || !s.exportFailure.empty() || !s.exportDone.empty()))
         m_heldNotes[*before] = {s.exportFailure, s.exportDone, failed ? s.transcribeNote : std::string(), s.transcribeProblem};
-    for (const std::string* said : {&s.transcribeNote, &s.exportFailure, &s.exportDone}) {
-        if (!said->empty() && s.message == *said)
-            s.message.clear();
-    }
-    // That the last take was not on disk says nothing of the one open now.
-    if (s.message == notOnDisk)
-        s.message.clear();
+    // The bar's note was said of the take open until now (that it was split, undone, not on
+    // disk…), never of the one open next.
+    s.message.clear();
     s.transcribeNote.clear();
     s.transcribeProblem = SpeechDesk::Problem::none;
     s.exportFailure.clear();
@@ -665,6 +698,8 @@ void EditorPageModel::selectionChanged(const std::optional<std::filesystem::path
     }
     m_state.clickHistory = m_state.clickHistory.kept(selected ? selected->string() : std::string());
     EditorWatch::shared().replace(m_editorWatch, selected ? std::optional(selected->string()) : std::nullopt);
+    // Shown by the reload or the change that follows.
+    (void)sayLeftOutcomes();
 }
 
 void EditorPageModel::followFilings(NotificationCenter& center)
@@ -746,11 +781,6 @@ void EditorPageModel::pick(const TakeFile& file)
     s.clickDraft = ClickZoomDraft::empty();
     s.clickHistory = ClickZoomHistory::empty();
     s.peek = TakeFinder::peek(file.url, MovieDuration::milliseconds(file.url), m_files);
-    // A movie that cannot be shown is named, so the empty page is not taken for an empty take.
-    if (const auto unreadable = MovieFile::problem(file.url)) {
-        s.message = *unreadable;
-        Log::write("Editor: " + *unreadable);
-    }
     s.focusIndex = 0;
     s.sequence.reset();
     s.shownMs = s.peek.playheadMs;
@@ -767,6 +797,11 @@ void EditorPageModel::pick(const TakeFile& file)
         selectionChanged(before);
     if (targetBefore != target())
         targetChanged(targetBefore);
+    // A movie that cannot be shown is named, so the empty page is not taken for an empty take.
+    if (const auto unreadable = MovieFile::problem(file.url)) {
+        s.message = *unreadable;
+        Log::write("Editor: " + *unreadable);
+    }
     reload();
 }
 
@@ -1112,8 +1147,10 @@ void EditorPageModel::startExport(std::string path, std::function<std::string(st
     const std::uint64_t serial = ++m_exportSerial;
     EditorWatch::shared().replace(m_exportWatch, path);
     emit changed();
+    const std::uint64_t ticket = RunningJobs::shared().begin(m_exportCancel).ticket;
     const QPointer<EditorPageModel> self(this);
-    QThreadPool::globalInstance()->start([self, job = std::move(job), serial, contents, edit, running, token = m_exportWatch] {
+    QThreadPool::globalInstance()->start([self, job = std::move(job), serial, contents, edit, running, token = m_exportWatch,
+                                             path, ticket] {
         std::string name;
         std::string failure;
         try {
@@ -1123,16 +1160,20 @@ void EditorPageModel::startExport(std::string path, std::function<std::string(st
         }
         // Hopped through the application, not the model: a page closed meanwhile still lets go of
         // the take once ffmpeg no longer reads it.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, failure, name, serial, contents, edit, running, token] {
-            if (!self) {
-                EditorWatch::shared().replace(token, std::nullopt);
-                return;
-            }
-            auto& s = self->m_state;
-            s.exporting = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, failure, name, serial, contents, edit, running, token,
+                                                                    path, ticket] {
             const std::string said = !failure.empty() ? failure
                 : contents.empty()                    ? "Exported " + name + "."
                                                       : "Exported " + contents + " to " + name + ".";
+            if (!self) {
+                EditorWatch::shared().replace(token, std::nullopt);
+                RunningJobs::shared().endUnseen(
+                    ticket, {RunningJobs::Kind::exportFile, edit.value_or(std::filesystem::path(path)), said, !failure.empty()});
+                return;
+            }
+            RunningJobs::shared().end(ticket);
+            auto& s = self->m_state;
+            s.exporting = false;
             const std::string done = failure.empty() ? said : std::string();
             if (s.selected == edit) {
                 s.exportFailure = failure;
@@ -1200,15 +1241,19 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
     const std::filesystem::path startedOn = *s.selected;
     m_transcribedTake = startedOn;
     FileManager& files = m_files;
+    const RunningJobs::Job job = RunningJobs::shared().begin();
     const QPointer<EditorPageModel> self(this);
     QThreadPool::globalInstance()->start([self, urls, environment, executable, startedOn, running, then = std::move(then), &files,
-                                             stop = m_transcriptions.get_token(), filedSince = LibraryFilingBus::latestID()] {
+                                             job, filedSince = LibraryFilingBus::latestID()] {
         std::string note;
         SpeechDesk::Problem problem = SpeechDesk::Problem::none;
+        std::optional<TranscriptStatus> heard;
         std::uint64_t words = 0;
         bool ranThrough = true;
         for (const auto& url : urls) {
-            const TranscriptStatus status = SpeechDesk::transcribe(url, environment, executable, files, stop);
+            const TranscriptStatus status = SpeechDesk::transcribe(url, environment, executable, files, job.stop);
+            if (urls.size() == 1)
+                heard = status;
             note = PlatformWords::said(SpeechDesk::outcome(status));
             problem = SpeechDesk::problem(status);
             if (SpeechDesk::replacesSavedTranscript(status)) {
@@ -1221,6 +1266,8 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
                 } catch (const std::exception& failure) {
                     note = failure.what();
                     problem = SpeechDesk::Problem::other;
+                    // The words came but were not kept: the note says why.
+                    heard.reset();
                     ranThrough = false;
                     break;
                 }
@@ -1232,9 +1279,17 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
         }
         if (ranThrough && urls.size() > 1)
             note = "Transcribed " + std::to_string(words) + " words in " + std::to_string(urls.size()) + " takes.";
-        QMetaObject::invokeMethod(self, [self, note, problem, startedOn, running, then] {
-            if (!self)
+        // Hopped through the application, not the model: a window closed meanwhile leaves the
+        // outcome for another window.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, note, problem, heard, startedOn, running, then,
+                                                                    filedSince, ticket = job.ticket] {
+            if (!self) {
+                const std::filesystem::path take = LibraryFilingBus::followed(startedOn.string(), filedSince);
+                RunningJobs::shared().endUnseen(ticket, {RunningJobs::Kind::transcription, take, note,
+                    problem != SpeechDesk::Problem::none, {}, heard, problem});
                 return;
+            }
+            RunningJobs::shared().end(ticket);
             auto& state = self->m_state;
             state.transcribing = false;
             state.transcribeStarted.reset();
@@ -1243,13 +1298,12 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
             // they are still being read; a failure waits for its own take. A take that went away
             // meanwhile is never shown again: the page says, naming it, that its words are lost.
             std::error_code ignored;
-            if (problem != SpeechDesk::Problem::none && !std::filesystem::exists(take, ignored)) {
-                state.message = "The words of " + take.filename().string() + " were not kept: " + note + ".";
-            } else if (state.selected == take) {
+            const bool gone = problem != SpeechDesk::Problem::none && !std::filesystem::exists(take, ignored);
+            if (state.selected == take && !gone) {
                 state.transcribeNote = note;
                 state.transcribeProblem = problem;
                 state.message = note;
-            } else {
+            } else if (!gone) {
                 auto& held = self->m_heldNotes[take];
                 held.transcribeFailure = problem != SpeechDesk::Problem::none ? note : std::string();
                 held.transcribeProblem = problem;
@@ -1257,6 +1311,11 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
                     state.message.clear();
             }
             self->reload();
+            // Said once the reload has let go of the gone take, which clears what was said of it.
+            if (gone) {
+                state.message = "The words of " + take.filename().string() + " were not kept: " + note + ".";
+                emit self->changed();
+            }
             if (problem == SpeechDesk::Problem::none && then && state.selected == take)
                 then();
         }, Qt::QueuedConnection);

@@ -10,9 +10,11 @@
 // shown; the whole-library part (the take-layout migration and its followers, the list of takes)
 // runs as one pass off the main thread whose results are applied here, one pass at a time. Writes that would restart the timeline are guarded by equality, and a non-empty
 // message is never overwritten by a reload. Exports and transcriptions run on the application's
-// pool and outlive a closed page: their results are applied on the main thread, where the
-// export's hold on its take is released too (only by the export that took it, and still when the
-// page has closed meanwhile). Errors of the actions become `message`: an EditorError's sentence
+// pool as jobs of the studio's RunningJobs and outlive a closed page and a closed window: their
+// results are applied on the main thread, where the export's hold on its take is released too
+// (only by the export that took it, and still when the page has closed meanwhile). The outcome
+// of a job whose window closed meanwhile is said by the editor of another window once it shows
+// the take, as its own would be. Errors of the actions become `message`: an EditorError's sentence
 // word for word, else the error's description. Main thread; the destructor never waits for the
 // background work, so the file manager must outlive it (the app's is the process-wide one).
 #pragma once
@@ -302,6 +304,9 @@ private:
     // Every path the page holds of a take follows `moves` as the take's files did.
     void follow(const std::vector<TakeLayout::Move>& moves);
     void followOtherFilings();
+    // Takes the outcomes of jobs whose window closed, for the take this page shows; true when
+    // there were any (the caller shows them).
+    bool sayLeftOutcomes();
     void exportSequence(const EditSequence& sequence, const std::string& program);
     void zoomEdit(bool apply);
     void markZooms(const std::string& label, const std::function<ClickZoomWrite()>& write);
@@ -355,7 +360,6 @@ private:
     std::map<std::filesystem::path, HeldNotes> m_heldNotes;
     std::uint64_t m_exportSerial = 0;
     std::shared_ptr<std::atomic<bool>> m_exportCancel;
-    std::stop_source m_transcriptions; // stopped with the model: nobody reads a transcript then
     // The take the running transcription started on, wherever a filing moved it since.
     std::optional<std::filesystem::path> m_transcribedTake;
     bool m_focused = false;

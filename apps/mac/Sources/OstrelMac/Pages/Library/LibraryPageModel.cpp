@@ -27,6 +27,7 @@
 #include "Platform/Media/MovieFile.hpp"
 #include "Platform/UserDefaults/UserDefaults.hpp"
 #include "Platform/Workspace/Workspace.hpp"
+#include "Pages/RunningJobs.hpp"
 #include "Playback/TakeVolume.hpp"
 #include "QtMainExecutor.hpp"
 #include "Share/ShareLinkActions.hpp"
@@ -141,6 +142,10 @@ LibraryPageModel::LibraryPageModel(
     connect(m_clickLoop, &QTimer::timeout, this, &LibraryPageModel::observeClickStep);
     observe();
     connect(m_transport, &TakeTransport::shuttleChanged, this, &LibraryPageModel::changed);
+    connect(&RunningJobs::shared(), &RunningJobs::outcomeWaiting, this, [this] {
+        if (sayLeftOutcomes())
+            emit changed();
+    });
     reload();
 }
 
@@ -266,7 +271,26 @@ void LibraryPageModel::appear()
     observeClickStep();
     followClickLoop();
     openPendingRecovery();
+    (void)sayLeftOutcomes();
     emit changed();
+}
+
+bool LibraryPageModel::sayLeftOutcomes()
+{
+    if (!m_shown)
+        return false;
+    // Every take is the library's: each outcome is said here, named by the take it ran on.
+    const std::vector<RunningJobs::Outcome> left = RunningJobs::shared().take([](const RunningJobs::Outcome&) { return true; });
+    if (left.empty())
+        return false;
+    m_message.clear();
+    for (const RunningJobs::Outcome& outcome : left) {
+        const LibraryTake* take = takeAt(outcome.take.string());
+        const std::string title = LibraryRename::shownTitle(outcome.take.string(), take ? take->title : std::string(),
+            TimeZone::current());
+        m_message.append(m_message.empty() ? "" : "\n").append(title + ": " + outcome.said);
+    }
+    return true;
 }
 
 void LibraryPageModel::disappear()

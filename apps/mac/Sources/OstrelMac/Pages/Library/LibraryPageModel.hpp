@@ -330,6 +330,8 @@ signals:
     void changed();
 
 private:
+    // Takes every outcome of a job whose window closed, into the message; true when there were any.
+    bool sayLeftOutcomes();
     [[nodiscard]] LegacyPaths paths() const;
     [[nodiscard]] std::filesystem::path uploadQueueFile() const;
     [[nodiscard]] const LibraryTake* takeAt(const std::string& path) const;

@@ -12,6 +12,8 @@
 #include "Home/LegacyPaths.hpp"
 #include "Kit/ShareLinkCopy.hpp"
 #include "Kit/TakeTransport.hpp"
+#include "App/PlatformWords.hpp"
+#include "Pages/RunningJobs.hpp"
 #include "Library/LibraryFilingBus.hpp"
 #include "Platform/Clipboard/Clipboard.hpp"
 #include "Platform/Workspace/Workspace.hpp"
@@ -81,6 +83,18 @@ std::optional<std::filesystem::path> executablePath()
     return std::filesystem::path(program.toStdString());
 }
 
+// A share's watch link goes on the clipboard and to every window's "Share link ready" card,
+// whether or not the review that shared it is still there; `copied` hears how the copy went.
+void announceLink(const std::string& link, Clipboard* clipboard, const std::shared_ptr<NotificationCenter>& notifications,
+    std::function<void(const std::optional<std::string>& failure)> copied)
+{
+    // The clipboard program may take a moment; the page does not wait for it.
+    ShareLinkCopy::start(clipboard ? *clipboard : Clipboard::standard(), BackgroundTasks::detached(),
+        QtMainExecutor::shared(), link, std::move(copied));
+    if (notifications)
+        notifications->post(std::string(ShareConstants::uploadNotification), {{"link", link}});
+}
+
 } // namespace
 
 QuickReviewModel::QuickReviewModel(
@@ -103,17 +117,15 @@ QuickReviewModel::QuickReviewModel(
         arrival->applyTo(self->m_desktopToken, self->m_baseURL);
         self->setNote(arrival->note);
     });
+    connect(&RunningJobs::shared(), &RunningJobs::outcomeWaiting, this, &QuickReviewModel::sayLeftOutcomes);
 }
 
 QuickReviewModel::~QuickReviewModel()
 {
+    // The window closes: its exports, shares and transcriptions run on, and say how they ended
+    // in the windows left.
     if (m_services.notifications)
         m_services.notifications->removeObserver(m_signIn);
-    // The window closes: an export or a transcription nobody will read ends now rather than
-    // running on with its child, which the quit would wait for.
-    if (m_exportCancel)
-        *m_exportCancel = true;
-    m_transcriptions.request_stop();
 }
 
 void QuickReviewModel::lendPlayer(MediaPlayer& player, TakeTransport& transport)
@@ -263,21 +275,25 @@ void QuickReviewModel::exportFile()
     if (!started)
         return;
     const int token = *started;
+    const RunningJobs::Job job = RunningJobs::shared().begin(m_exportCancel);
     const QPointer<QuickReviewModel> self(this);
     // The executor is reached here, on the main thread, so that it is made there.
     MainExecutor& main = QtMainExecutor::shared();
     BackgroundTasks::detached().launch([self, token, &main, video = m_movie, ffmpeg = EditorPageModel::ffmpegProgram(),
-                                           cancel = m_exportCancel] {
+                                           job] {
         FileManager& files = FileManager::standard();
         // Planning probes the movie, so it runs here rather than on the main thread.
         const TakeExport::Plan plan = ReviewExport::prepare(video, ffmpeg, MovieDuration::milliseconds(video), files);
         // A refused plan is refused by the run, after the movie it reads has been looked at: a movie
         // that cannot be read is named rather than what its missing length made of the plan.
-        std::string note = ReviewExport::run(plan, files, TakeExport::watchedFfmpeg(cancel));
+        std::string note = ReviewExport::run(plan, files, TakeExport::watchedFfmpeg(job.cancel));
         const bool failed = note != ReviewExport::notice(plan.output);
-        main.post([self, token, video, failed, note = std::move(note)] {
-            if (!self)
+        main.post([self, token, video, failed, note = std::move(note), ticket = job.ticket] {
+            if (!self) {
+                RunningJobs::shared().endUnseen(ticket, {RunningJobs::Kind::exportFile, video, note, failed});
                 return;
+            }
+            RunningJobs::shared().end(ticket);
             const std::optional<std::string> reviewing = self->reviewingPath();
             const auto finish = ReviewExport::completed(token, self->m_exportToken, note, reviewing, video.string(),
                 self->m_fileNote);
@@ -310,19 +326,38 @@ void QuickReviewModel::shareLink()
     m_watchLink.clear();
     emit changed();
 
+    const RunningJobs::Job job = RunningJobs::shared().begin(m_exportCancel);
     const QPointer<QuickReviewModel> self(this);
     MainExecutor& main = QtMainExecutor::shared();
     BackgroundTasks::detached().launch([self, token, &main, video = m_movie, ffmpeg = EditorPageModel::ffmpegProgram(),
                                            base, desktopToken = m_desktopToken, email = m_email, paths, transport,
-                                           resume = m_services.resumeUploads, cancel = m_exportCancel] {
+                                           resume = m_services.resumeUploads, job, clipboard = m_services.clipboard,
+                                           notifications = m_services.notifications] {
         FileManager& files = FileManager::standard();
         const TakeExport::Plan plan = ReviewExport::prepare(video, ffmpeg, MovieDuration::milliseconds(video), files);
         const ReviewShare::ShareClient client = ShareFlowClient::bound(paths, *transport, files, resume);
         ReviewShare::Outcome outcome
-            = ReviewShare::run(plan, base, desktopToken, email, client, files, TakeExport::watchedFfmpeg(cancel));
-        main.post([self, token, video, outcome = std::move(outcome)] {
-            if (!self)
+            = ReviewShare::run(plan, base, desktopToken, email, client, files, TakeExport::watchedFfmpeg(job.cancel));
+        main.post([self, token, video, outcome = std::move(outcome), ticket = job.ticket, clipboard, notifications] {
+            if (!self) {
+                // What this review would have said of its own take, for the page that shows it next.
+                const auto said = ReviewShare::completed(token, token, outcome, video.string(), video.string(), "", "");
+                RunningJobs::Outcome left {RunningJobs::Kind::share, video, said ? said->note : outcome.error,
+                    !outcome.error.empty(), said ? said->watchLink : std::string()};
+                if (left.watchLink.empty()) {
+                    RunningJobs::shared().endUnseen(ticket, std::move(left));
+                    return;
+                }
+                const std::string link = left.watchLink;
+                announceLink(link, clipboard, notifications,
+                    [ticket, left = std::move(left)](const std::optional<std::string>& failure) mutable {
+                        if (failure)
+                            left.said = ShareLinkActions::withCopyFailure(left.said, *failure);
+                        RunningJobs::shared().endUnseen(ticket, std::move(left));
+                    });
                 return;
+            }
+            RunningJobs::shared().end(ticket);
             const std::optional<std::string> reviewing = self->reviewingPath();
             const auto finish = ReviewShare::completed(token, self->m_exportToken, outcome, reviewing, video.string(),
                 self->m_fileNote, self->m_watchLink);
@@ -334,18 +369,13 @@ void QuickReviewModel::shareLink()
             self->m_exportedTake = video;
             self->m_watchLink = finish->watchLink;
             if (!finish->watchLink.empty()) {
-                Clipboard& clipboard = self->m_services.clipboard ? *self->m_services.clipboard : Clipboard::standard();
-                // The clipboard program may take a moment; the page does not wait for it.
-                ShareLinkCopy::start(clipboard, BackgroundTasks::detached(), QtMainExecutor::shared(), finish->watchLink,
+                announceLink(finish->watchLink, clipboard, notifications,
                     [self, link = finish->watchLink](const std::optional<std::string>& failure) {
                         if (!self || !failure || self->m_watchLink != link)
                             return;
                         self->m_fileNote = ShareLinkActions::withCopyFailure(self->m_fileNote, *failure);
                         emit self->changed();
                     });
-                if (self->m_services.notifications)
-                    self->m_services.notifications->post(std::string(ShareConstants::uploadNotification),
-                        {{"link", finish->watchLink}});
             }
             self->claimLink(video.string(), reviewing);
             emit self->changed();
@@ -403,20 +433,25 @@ void QuickReviewModel::transcribe()
     if (m_transcribing)
         return;
     m_transcribing = true;
+    // What the last attempt said is of that attempt, not of the one starting now.
+    m_attempt.reset();
+    m_transcript = SpeechDesk::saved(m_movie, FileManager::standard());
     const int token = ++m_transcriptionToken;
     emit changed();
+    const RunningJobs::Job job = RunningJobs::shared().begin();
     const QPointer<QuickReviewModel> self(this);
     MainExecutor& main = QtMainExecutor::shared();
     BackgroundTasks::detached().launch(
-        [self, &main, token, url = m_movie, environment = processEnvironment(), executable = executablePath(),
-            stop = m_transcriptions.get_token(), filedSince = LibraryFilingBus::latestID()] {
+        [self, &main, token, url = m_movie, environment = processEnvironment(), executable = executablePath(), job,
+            filedSince = LibraryFilingBus::latestID()] {
             FileManager& files = FileManager::standard();
-            const TranscriptStatus attempt = SpeechDesk::transcribe(url, environment, executable, files, stop);
+            const TranscriptStatus attempt = SpeechDesk::transcribe(url, environment, executable, files, job.stop);
             std::string storeFailure;
+            // With the take wherever it was filed meanwhile; a take that is gone says so.
+            const std::filesystem::path kept = LibraryFilingBus::followed(url.string(), filedSince);
             if (SpeechDesk::replacesSavedTranscript(attempt)) {
                 try {
-                    // With the take wherever it was filed meanwhile; a take that is gone says so.
-                    TakeEditor::storeTranscript(LibraryFilingBus::followed(url.string(), filedSince), attempt, files);
+                    TakeEditor::storeTranscript(kept, attempt, files);
                 } catch (const std::exception& failure) {
                     // Good words that could not be kept must not vanish silently at the next review.
                     storeFailure = failure.what();
@@ -424,9 +459,17 @@ void QuickReviewModel::transcribe()
             }
             const TranscriptStatus saved = SpeechDesk::saved(url, files);
             TranscriptStatus shown = SpeechDesk::shownAfterAttempt(saved, attempt);
-            main.post([self, token, url, attempt, shown = std::move(shown), storeFailure = std::move(storeFailure)] {
-                if (!self)
+            main.post([self, token, url, kept, attempt, shown = std::move(shown), storeFailure = std::move(storeFailure),
+                          ticket = job.ticket] {
+                if (!self) {
+                    const bool failed = !storeFailure.empty() || SpeechDesk::problem(attempt) != SpeechDesk::Problem::none;
+                    const std::string said = storeFailure.empty() ? PlatformWords::said(SpeechDesk::outcome(attempt))
+                                                                  : std::string(wordsNotSaved) + storeFailure;
+                    RunningJobs::shared().endUnseen(ticket, {RunningJobs::Kind::transcription, kept, said, failed, {},
+                        storeFailure.empty() ? std::optional(attempt) : std::nullopt, SpeechDesk::problem(attempt)});
                     return;
+                }
+                RunningJobs::shared().end(ticket);
                 // The newest Transcribe has ended, wherever the review is now: its take's button
                 // is free again when that take is reviewed once more.
                 if (token == self->m_transcriptionToken)
@@ -446,6 +489,51 @@ void QuickReviewModel::transcribe()
                 emit self->changed();
             });
         });
+}
+
+void QuickReviewModel::sayLeftOutcomes()
+{
+    // Only a review on screen says them; otherwise they wait for the page the user looks at.
+    const std::optional<std::string> reviewing = reviewingPath();
+    if (!m_player || !reviewing || *reviewing != m_movie.string())
+        return;
+    // An outcome of the kind this review is busy with waits for the review's own to be said.
+    const std::vector<RunningJobs::Outcome> left = RunningJobs::shared().take([this](const RunningJobs::Outcome& outcome) {
+        if (outcome.take != m_movie)
+            return false;
+        return outcome.kind == RunningJobs::Kind::transcription ? !m_transcribing : !m_exporting;
+    });
+    if (left.empty())
+        return;
+    for (const RunningJobs::Outcome& outcome : left) {
+        switch (outcome.kind) {
+        case RunningJobs::Kind::exportFile:
+            m_fileNote = outcome.said;
+            m_exportFailure = outcome.failed ? outcome.said : std::string();
+            m_exportDone = outcome.failed ? std::string() : outcome.said;
+            m_shareAnswer.clear();
+            m_exportedTake = m_movie;
+            break;
+        case RunningJobs::Kind::share:
+            m_fileNote = outcome.said;
+            m_shareAnswer = outcome.said;
+            m_exportFailure.clear();
+            m_exportDone.clear();
+            m_watchLink = outcome.watchLink;
+            m_exportedTake = m_movie;
+            claimLink(m_movie.string(), reviewing);
+            break;
+        case RunningJobs::Kind::transcription: {
+            const TranscriptStatus saved = SpeechDesk::saved(m_movie, FileManager::standard());
+            m_transcript = outcome.attempt ? SpeechDesk::shownAfterAttempt(saved, *outcome.attempt) : saved;
+            m_attempt = outcome.attempt;
+            if (outcome.failed && !outcome.attempt)
+                m_fileNote = outcome.said;
+            break;
+        }
+        }
+    }
+    emit changed();
 }
 
 void QuickReviewModel::seekToCue(std::size_t index)

@@ -6,11 +6,13 @@
 // lists are read back from the take's side files afterwards.
 //
 // The window keeps its review's model while it is open, so work started from the review goes on
-// when the page goes: export, share and transcription run detached on copies and come back
-// through the main executor; a result is dropped when a newer job owns the page, when the take
-// under review changed, or when the window closed. The pane on screen lends the model its player
-// for seeks. Everything else runs to completion on the main thread. Nothing throws out of an
-// intent: failures become the note. Main thread.
+// when the page goes: export, share and transcription run detached on copies, as jobs of the
+// studio's RunningJobs, and come back through the main executor; a result is dropped when a newer
+// job owns the page or when the take under review changed. A job outlives the window too: when
+// the window closed meanwhile, its outcome waits in RunningJobs, and the review of any window
+// that shows its take says it as its own. The pane on screen lends the model its player for
+// seeks. Everything else runs to completion on the main thread. Nothing throws out of an intent:
+// failures become the note. Main thread.
 #pragma once
 
 #include "Speech/SpeechDesk.hpp"
@@ -38,7 +40,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ public:
     // The pane came on screen with `movie`, or the take under review changed to it.
     void appear(const std::filesystem::path& movie);
     void change(const std::filesystem::path& movie);
+    // Says how the work of a window closed meanwhile ended on the take under review, while a pane
+    // shows it: when the pane shows the take, and as such an outcome comes.
+    void sayLeftOutcomes();
 
     // Export and share. Cancel ends the running export's ffmpeg (a share's too); its note then
     // says so.
@@ -201,7 +205,6 @@ private:
     bool m_exporting = false;
     int m_exportToken = 0;
     std::shared_ptr<std::atomic<bool>> m_exportCancel;
-    std::stop_source m_transcriptions; // stopped with the window: nobody reads a transcript then
     std::string m_exportFailure;
     std::string m_exportDone;
     std::string m_fileNote;

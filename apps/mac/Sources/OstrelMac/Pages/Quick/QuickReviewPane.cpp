@@ -309,6 +309,7 @@ void QuickReviewPane::review(const std::filesystem::path& movie)
         m_model->change(movie);
     else
         m_model->appear(movie);
+    m_model->sayLeftOutcomes();
     present();
 }
 
