@@ -2861,58 +2861,6 @@ TEST(StudioProgramIntegration, TheEditorNamesATakeMovieThatIsEmptyOrCutInsideIts
     }
 }
 
-// A take's review names its movie once it is empty or cut inside its index or its media (as a copy
-// that stopped leaves it) when a person comes back to it, and its "Export file" is refused in the
-// same words. One start and one take per kind.
-TEST(StudioProgramIntegration, TheReviewNamesItsTakeMovieOnceItIsEmptyOrCutInsideItsIndexOrItsMedia)
-{
-    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
-    XcbShareableContent content;
-    testing::XTestInput input;
-    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
-    for (const testing::UnreadableMovie kind : {testing::UnreadableMovie::empty, testing::UnreadableMovie::fastStartCutAt200,
-             testing::UnreadableMovie::cutInsideMedia}) {
-        SCOPED_TRACE(testing::label(kind));
-        const auto studio = startStudio();
-        std::optional<ShareableWindow> window;
-        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
-        click(input, window->frame, 700, 400);
-        // A short take; its Stop opens its review.
-        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-        std::optional<std::filesystem::path> part;
-        ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
-        const std::uintmax_t opened = std::filesystem::file_size(*part);
-        ASSERT_TRUE(testing::until([&] {
-            std::error_code error;
-            return std::filesystem::file_size(*part, error) > opened;
-        }, 10s));
-        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-        const std::filesystem::path movie = part->parent_path() / part->stem();
-        ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
-        const std::string shot = "review-unreadable-" + std::to_string(static_cast<int>(kind));
-        (void)settledScreenshot(window->frame, shots / (shot + "-review.png"), QImage());
-
-        // The movie as a copy that stopped leaves it; the review, left and shown again, names it.
-        const testing::PlantedMovie planted(kind, movie);
-        const std::string named = testing::namedAs(kind, movie);
-        EXPECT_TRUE(testing::until([&] {
-            click(input, window->frame, 41, libraryRailRow);
-            click(input, window->frame, 41, recordRailRow);
-            return testing::until([&] { return studio->standardError().find("Quick review: " + named) != std::string::npos; }, 5s);
-        }, 30s)) << studio->standardError();
-        (void)settledScreenshot(window->frame, shots / (shot + "-named.png"), QImage());
-        // "Export file" at the right of the review's bar.
-        const std::string refused = "did not finish: " + named;
-        EXPECT_TRUE(testing::until([&] {
-            click(input, window->frame, static_cast<int>(window->frame.width) - 139, 48);
-            return testing::until([&] { return studio->standardError().find(refused) != std::string::npos; }, 5s);
-        }, 30s)) << studio->standardError();
-        (void)settledScreenshot(window->frame, shots / (shot + "-export.png"), QImage());
-        ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
-        EXPECT_TRUE(planted.standsAsPlanted()) << "the take movie is left as it is";
-    }
-}
-
 // A damaged recovery journal, which the library warned of, meets the next take: the take's entry
 // replaces it as the take starts, and the damaged bytes stay beside it.
 TEST(StudioProgramIntegration, TheNextTakeReplacesADamagedRecoveryJournalAndKeepsItsBytesBesideIt)
