@@ -250,6 +250,8 @@ void ShellView::showPage(ShellSection section)
         m_leaving.emplace_back(m_page);
     }
     const LayoutRow::Desktop desktop {nullptr, nullptr, MicrophoneTest::shared()};
+    // The Library, the Editor and Settings show nothing of the program picture.
+    bool showsPicture = true;
     if (section == ShellSection::studio)
         m_page = new StudioPreview(m_studio, ShellConcerns::studio(*m_menu), m_windowID, desktop, m_pageArea->parentWidget());
     else if (section == ShellSection::looks)
@@ -258,9 +260,12 @@ void ShellView::showPage(ShellSection section)
         auto* editor = new EditorPage(editorModel(), {{}, m_services.notifications}, m_pageArea->parentWidget());
         connect(editor, &EditorPage::openSettingsRequested, this, &ShellView::openTranscriptionSettings);
         m_page = editor;
+        showsPicture = false;
     }
-    else if (section == ShellSection::library)
+    else if (section == ShellSection::library) {
         m_page = new LibraryPage(libraryModel(), m_pageArea->parentWidget());
+        showsPicture = false;
+    }
     else if (section == ShellSection::goLive)
         m_page = makeGoLivePage(m_pageArea->parentWidget());
     else if (section == ShellSection::quick) {
@@ -287,12 +292,14 @@ void ShellView::showPage(ShellSection section)
             settings->model().choose(*pane);
         }
         m_page = settings;
+        showsPicture = false;
     }
     else
         m_page = new SectionPage(section, m_studio.preview, *m_menu, m_pageArea->parentWidget());
     m_pageArea->addWidget(m_page, 0, 0);
     m_page->lower();
     m_section = section;
+    m_studio.preview->setPictureShown(showsPicture);
 }
 
 void ShellView::refresh()

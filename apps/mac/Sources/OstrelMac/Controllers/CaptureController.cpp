@@ -246,8 +246,9 @@ void CaptureController::watchForScreen(const std::string& owner, const std::stri
         const auto studio = self->m_studio.windows.window(owner);
         if (!studio)
             return;
+        // A page that shows no picture draws none: the stream's own state says it is back.
         const DisplayPreview& preview = *studio->preview;
-        if (preview.missingPicture() || !preview.image())
+        if (preview.missingPicture() || (preview.pictureShown() && !preview.image()))
             return self->watchForScreen(owner, note, watch);
         if (self->m_recordNote == note)
             self->setText(self->m_recordNote, "Not recording.");

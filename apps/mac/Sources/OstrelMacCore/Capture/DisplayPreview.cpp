@@ -107,10 +107,15 @@ void DisplayPreview::reportFailure(const std::string& description)
     writeStatusLine();
 }
 
+// While no page shows the idle preview and no output takes the pictures, the stream only follows
+// the screen (its loss, its size): a picture every few seconds, none drawn. A record press or a page
+// that shows the picture asks for the faster pace, which brings the next picture at once.
 ScreenCaptureConfiguration DisplayPreview::configuration(const DisplayStreamSettings& settings) const
 {
     ScreenCaptureConfiguration configuration;
     DisplayCaptureConfiguration::apply(settings, configuration);
+    if (!m_pictureShown && !deliversCapture())
+        configuration.minimumFrameInterval = unseenFrameInterval;
     return configuration;
 }
 

@@ -104,6 +104,7 @@ public:
     static constexpr const char* screenOffWords = "Screen Recording is off for OstrelMac.";
     static constexpr const char* noScreenCaptureWords = "The desktop offers no screen sharing.";
     static constexpr const char* sampleQueueLabel = "com.ostrel.mac.preview";
+    static constexpr std::chrono::seconds unseenFrameInterval {3};
     // How the status of a preview whose stream failed or was stopped by the platform begins; the
     // reason follows.
     static constexpr std::string_view stoppedPrefix = "Display preview stopped. ";
@@ -129,6 +130,12 @@ public:
     [[nodiscard]] DisplayStreamSettings captureSettings(std::int64_t sourceWidth, std::int64_t sourceHeight) const;
     [[nodiscard]] DisplayStreamSettings idlePreviewSettings(std::int64_t sourceWidth, std::int64_t sourceHeight) const;
     void engageCaptureDelivery();
+    // Whether a page of the window shows the picture (true at creation). While none does, the
+    // compositor draws no preview and the idle stream slows to one picture every
+    // unseenFrameInterval; a record press still gets its first picture at once, as the faster
+    // pace ends the stream's wait.
+    void setPictureShown(bool shown);
+    [[nodiscard]] bool pictureShown() const { return m_pictureShown; }
     // Effective only while no recorder, live output or virtual camera is attached.
     void releaseCaptureDelivery();
     LiveDelivery refreshLiveDelivery();
@@ -276,6 +283,8 @@ private:
     // Frames and sound.
     void bindDisplaySource(const std::optional<CaptureChoice::Picture>& picture);
     void apply(const Compositor::PresentedDisplay& picture);
+    // A picture came that nothing drew: the screen streams all the same.
+    void noteUndrawnPicture();
     void redrawForStudio();
     void addAudioOutput(ScreenStream& stream);
     void noteAudioChoice(const CaptureChoice& choice);
@@ -334,6 +343,7 @@ private:
     std::optional<std::string> m_streamWaiting;
     std::optional<std::string> m_screenUnavailable;
     bool m_wantsCaptureDelivery = false;
+    bool m_pictureShown = true;
     bool m_deliveryRefreshQueued = false;
 };
 

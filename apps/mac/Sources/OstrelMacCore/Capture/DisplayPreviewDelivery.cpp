@@ -46,8 +46,15 @@ void DisplayPreview::bindDisplaySource(const std::optional<CaptureChoice::Pictur
             return;
         std::optional<Compositor::PresentedDisplay> presented
             = compositor->presentScreen(frame.buffer, frame.capturedAt, source.id, source.label);
-        if (!presented)
+        if (!presented) {
+            if (!compositor->previewShown()) {
+                main->post([weak] {
+                    if (const auto preview = weak.lock())
+                        preview->noteUndrawnPicture();
+                });
+            }
             return;
+        }
         main->post([weak, picture = std::move(*presented)] {
             if (const auto preview = weak.lock())
                 preview->apply(picture);
@@ -132,6 +139,13 @@ void DisplayPreview::apply(const Compositor::PresentedDisplay& picture)
     notePresented(picture.width, picture.height, now());
     if (picture.frames == 1)
         writeLine("first frame " + std::to_string(picture.width) + "x" + std::to_string(picture.height));
+}
+
+void DisplayPreview::noteUndrawnPicture()
+{
+    if (isHeld() || m_streamStopped)
+        return;
+    assign(m_streamWaiting, std::optional<std::string>());
 }
 
 void DisplayPreview::notePresented(std::int64_t width, std::int64_t height, double at)

@@ -78,6 +78,19 @@ DisplayStreamSettings DisplayPreview::idlePreviewSettings(std::int64_t sourceWid
     return settings;
 }
 
+// A page that shows the picture brings the idle pace back and the last pictures drawn at once; the
+// stream's next picture, which the shorter interval brings forward, follows.
+void DisplayPreview::setPictureShown(bool shown)
+{
+    if (shown == m_pictureShown)
+        return;
+    m_pictureShown = shown;
+    m_compositor->setPreviewShown(shown);
+    enqueueDeliveryRefresh();
+    if (shown)
+        redrawForStudio();
+}
+
 void DisplayPreview::engageCaptureDelivery()
 {
     m_wantsCaptureDelivery = true;

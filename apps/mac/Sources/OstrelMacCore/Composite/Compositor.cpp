@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace ostrel {
 
@@ -246,6 +247,11 @@ std::optional<Compositor::PresentedDisplay> Compositor::presentScreen(const Pixe
     {
         const double now = secondsNow();
         const std::lock_guard lock(m_mutex);
+        if (!m_previewShown && !outputsTakeFramesLocked()) {
+            m_keptScreen = KeptScreen {pixelBuffer, capturedAt, sourceID, label};
+            return std::nullopt;
+        }
+        m_keptScreen.reset();
         if (m_displayFrame && sameOwner(m_displaySource, pixelBuffer) && m_displayFrame->id == sourceID
             && m_displayFrame->label == label) {
             m_displayFrame->capturedAt = capturedSeconds(capturedAt, now);
@@ -266,9 +272,39 @@ std::optional<Compositor::PresentedDisplay> Compositor::presentScreen(const Pixe
 std::optional<Compositor::PresentedDisplay> Compositor::redrawPreview()
 {
     const std::lock_guard lock(m_mutex);
-    if (!m_displayFrame && !m_cameraFrame)
+    if (!m_displayFrame && !m_keptScreen && !m_cameraFrame)
         return std::nullopt;
     return drawLocked(Feed::none, Draw::preview);
+}
+
+void Compositor::setPreviewShown(bool shown)
+{
+    const std::lock_guard lock(m_mutex);
+    m_previewShown = shown;
+}
+
+bool Compositor::previewShown() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_previewShown;
+}
+
+bool Compositor::outputsTakeFramesLocked() const
+{
+    return m_recorder || m_publisher || m_virtualCamera || m_iso;
+}
+
+void Compositor::takeKeptScreenLocked()
+{
+    const std::optional<KeptScreen> kept = std::exchange(m_keptScreen, std::nullopt);
+    if (!kept)
+        return;
+    ProgramFrameRef frame = packedFrame(*kept->buffer);
+    if (!frame)
+        return;
+    const double now = secondsNow();
+    m_displayFrame = SourceFrame {std::move(frame), kept->id, kept->label, capturedSeconds(kept->capturedAt, now), now};
+    m_displaySource = kept->buffer;
 }
 
 std::optional<Compositor::PresentedDisplay> Compositor::presentCamera(const PixelBuffer& pixelBuffer,
@@ -339,9 +375,15 @@ Compositor::SecondCameraRetirement Compositor::retireSecondCamera()
 // The per-frame sequence, with the lock held.
 std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed feed, Draw draw)
 {
-    // A repeat nobody takes is not composed at all.
-    if (draw == Draw::outputs && !m_recorder && !m_publisher && !m_virtualCamera && !m_iso)
+    // Nothing is drawn for a preview nobody shows, and a repeat nobody takes is not composed at all.
+    if (!m_previewShown) {
+        if (draw == Draw::preview)
+            return std::nullopt;
+        draw = Draw::outputs;
+    }
+    if (draw == Draw::outputs && !outputsTakeFramesLocked())
         return std::nullopt;
+    takeKeptScreenLocked();
 
     // 1-3: the camera picture, mirrored, and the token that names it for the outline cache.
     const bool cameraDrawn = m_cameraEnabled && !m_bubbleHidden;
@@ -603,8 +645,10 @@ void Compositor::setCaptureHeld(bool held)
 {
     const std::lock_guard lock(m_mutex);
     m_captureHeld = held;
-    if (held)
+    if (held) {
         m_displayFrame.reset();
+        m_keptScreen.reset();
+    }
 }
 
 bool Compositor::captureHeld() const

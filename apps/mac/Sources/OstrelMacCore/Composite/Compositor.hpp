@@ -112,7 +112,8 @@ public:
         std::chrono::steady_clock::time_point capturedAt, const std::optional<std::string>& sourceID,
         const std::string& label);
     // The preview of the last pictures again, for a change of the studio's settings while no
-    // picture comes (a still screen); the outputs get nothing. None without a picture.
+    // picture comes (a still screen), or for a preview shown again; the outputs get nothing. None
+    // without a picture, and while the preview is not shown.
     [[nodiscard]] std::optional<PresentedDisplay> redrawPreview();
     // A main camera frame; while a cutout or background is in force it also goes to the person
     // segmentation (outside the lock).
@@ -134,6 +135,12 @@ public:
     [[nodiscard]] std::optional<std::string> secondCameraDeviceID() const;
 
     // --- Output and capture settings. ---
+
+    // Whether anything shows the preview (true at creation). While nothing does, no preview is
+    // drawn; a screen picture that no output takes either is kept as the stream gave it, uncopied,
+    // and copied only when a draw needs it (the preview shown again, an output attached).
+    void setPreviewShown(bool shown);
+    [[nodiscard]] bool previewShown() const;
 
     // Holding drops the stored screen frame; while held nothing reaches the recorder, the live
     // sink or the virtual camera (the preview goes on).
@@ -325,6 +332,11 @@ private:
     };
 
     [[nodiscard]] std::optional<PresentedDisplay> drawLocked(Feed feed, Draw draw = Draw::everywhere);
+    // Whether a recording, a live sink, the virtual camera or a per-source capture takes the
+    // program frames.
+    [[nodiscard]] bool outputsTakeFramesLocked() const;
+    // Copies in the screen picture kept uncopied while nothing took it, if one is.
+    void takeKeptScreenLocked();
     [[nodiscard]] ProgramFrameRef cameraReadyLocked();
     void setCutoutLocked(const CutoutLook& look, std::optional<BubbleShape> shape);
     [[nodiscard]] bool segmentationNeededLocked() const;
@@ -369,6 +381,15 @@ private:
     // The stream's buffer m_displayFrame was copied from, by its owner, which never stands for
     // another buffer while this is held; empty for a frame that came otherwise.
     std::weak_ptr<const void> m_displaySource;
+    // The newest screen picture while neither the preview nor an output took it, not yet copied.
+    struct KeptScreen {
+        PixelBufferRef buffer;
+        std::chrono::steady_clock::time_point capturedAt;
+        std::optional<std::string> id;
+        std::string label;
+    };
+    std::optional<KeptScreen> m_keptScreen;
+    bool m_previewShown = true;
     std::optional<SourceFrame> m_cameraFrame;
     std::optional<SourceFrame> m_secondCameraFrame;
     std::uint64_t m_secondCameraEpoch = 0;

@@ -127,6 +127,7 @@ public:
     void updateConfiguration(const ScreenCaptureConfiguration& configuration) override
     {
         const std::lock_guard lock(m_mutex);
+        m_sooner = m_sooner || configuration.minimumFrameInterval < m_configuration.minimumFrameInterval;
         m_configuration = configuration;
         ++m_configurationUpdates;
         m_audioSwitchedOff = m_audioSwitchedOff || !configuration.capturesAudio;
@@ -336,7 +337,8 @@ private:
     }
 
     // The stream's sample queue: the newest picture once per interval on the monotonic clock; a
-    // late frame moves the schedule on instead of bursting to catch up.
+    // late frame moves the schedule on instead of bursting to catch up. An update to a shorter
+    // interval delivers the next picture at once, as on X11.
     void run(std::stop_token stop) noexcept
     {
         auto next = std::chrono::steady_clock::now();
@@ -386,7 +388,9 @@ private:
                     return m_lost.has_value() || !m_newestDelivered || m_waiting.has_value()
                         || m_configurationUpdates != audio.updates || std::exchange(m_soundLost, false);
                 });
-            m_wake.wait_until(lock, stop, next, [this] { return m_lost.has_value(); });
+            m_wake.wait_until(lock, stop, next, [this] { return m_lost.has_value() || m_sooner; });
+            if (std::exchange(m_sooner, false))
+                next = std::chrono::steady_clock::now();
         }
         m_sound.endSession();
     }
@@ -407,6 +411,7 @@ private:
     std::vector<std::shared_ptr<ScreenStreamOutput>> m_audioOutputs;
     std::uint64_t m_configurationUpdates = 0;
     bool m_audioSwitchedOff = false;
+    bool m_sooner = false; // an update asked for a shorter interval since the pacing thread last looked
     std::optional<std::string> m_lost;
     bool m_soundLost = false; // the system sound went away since the pacing thread last looked
     // The newest frame, repeated at every tick until the desktop sends another picture; delivered

@@ -88,6 +88,7 @@ public:
     {
         {
             const std::lock_guard lock(m_mutex);
+            m_sooner = m_sooner || configuration.minimumFrameInterval < m_configuration.minimumFrameInterval;
             m_configuration = configuration;
             ++m_configurationUpdates;
             m_audioSwitchedOff = m_audioSwitchedOff || !configuration.capturesAudio;
@@ -143,9 +144,18 @@ private:
             output->streamDidOutputAudio(block);
     }
 
+    // Whether an update asked for a shorter interval since the capture thread last looked.
+    bool takeSooner()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_sooner, false);
+    }
+
     // The capture thread, the stream's sample queue: at most one frame per interval on the
     // monotonic clock; a late frame moves the schedule on instead of bursting to catch up. While
     // the last frame stands until the server reports a change, the thread sleeps until one comes.
+    // An update to a shorter interval takes the next frame at once: a slow stream that a
+    // recording now needs does not keep it waiting out the slow interval.
     void run(XcbScreenGrabber& grabber, std::stop_token stop) noexcept
     {
         auto next = std::chrono::steady_clock::now();
@@ -188,8 +198,13 @@ private:
             if (awaits && !grabber.changeReported(configuration))
                 waitUntil(std::nullopt, grabber.fileDescriptor(), true);
             // A change comes at the next frame's time, not before.
-            while (!stop.stop_requested() && std::chrono::steady_clock::now() < next)
+            while (!stop.stop_requested() && std::chrono::steady_clock::now() < next) {
+                if (takeSooner()) {
+                    next = std::chrono::steady_clock::now();
+                    break;
+                }
                 waitUntil(next, grabber.fileDescriptor(), false);
+            }
         }
         m_sound.endSession();
     }
@@ -204,6 +219,7 @@ private:
     std::vector<std::shared_ptr<ScreenStreamOutput>> m_audioOutputs;
     std::uint64_t m_configurationUpdates = 0;
     bool m_audioSwitchedOff = false;
+    bool m_sooner = false;
     // Used by the capture thread only.
     ScreenStreamSound m_sound {[this](const AudioSampleBuffer& block) { deliverAudio(block); }, [this] { wake(); }};
     std::jthread m_thread;

@@ -389,6 +389,49 @@ TEST(DisplayPreview, AStudioChangeDrawsTheStillPictureAgainOnce)
     EXPECT_EQ(studio.preview->frameCount(), 3) << "and again for a later change";
 }
 
+// While no page shows the picture, the stream only follows the screen and nothing is drawn of what
+// it sends; shown again, the newest of those pictures is drawn at once. Capture delivery asked for
+// meanwhile runs at its full pace, unseen or not.
+TEST(DisplayPreview, AnUnseenPictureSlowsTheStreamAndIsNotDrawnUntilShown)
+{
+    Studio studio;
+    studio.preview->start();
+    ASSERT_TRUE(studio.stream()->emitFrame(frame(960, 540)));
+    studio.deliver();
+    ASSERT_EQ(studio.preview->frameCount(), 1);
+
+    studio.preview->setPictureShown(false);
+    studio.main.drain();
+    EXPECT_EQ(studio.stream()->configuration().minimumFrameInterval,
+        std::chrono::nanoseconds(DisplayPreview::unseenFrameInterval));
+    EXPECT_EQ(studio.stream()->configuration().width, 960) << "the picture keeps its size";
+    const PixelBufferRef unseen = frame(960, 540);
+    ASSERT_TRUE(studio.stream()->emitFrame(unseen));
+    ASSERT_TRUE(studio.stream()->emitFrame(frame(960, 540)));
+    studio.deliver();
+    EXPECT_EQ(studio.preview->frameCount(), 1) << "nothing is drawn";
+    studio.preview->noteStudioChanged();
+    studio.deliver();
+    EXPECT_EQ(studio.preview->frameCount(), 1) << "not for a change of the studio either";
+
+    studio.preview->engageCaptureDelivery();
+    studio.main.drain();
+    EXPECT_EQ(studio.stream()->configuration().minimumFrameInterval, std::chrono::nanoseconds(1'000'000'000 / 30));
+    studio.preview->releaseCaptureDelivery();
+    studio.main.drain();
+    EXPECT_EQ(studio.stream()->configuration().minimumFrameInterval,
+        std::chrono::nanoseconds(DisplayPreview::unseenFrameInterval));
+
+    studio.preview->setPictureShown(true);
+    studio.main.drain();
+    studio.deliver();
+    EXPECT_EQ(studio.stream()->configuration().minimumFrameInterval, std::chrono::nanoseconds(1'000'000'000 / 12));
+    EXPECT_EQ(studio.preview->frameCount(), 2) << "the newest picture is drawn as the page shows";
+    ASSERT_TRUE(studio.stream()->emitFrame(frame(960, 540)));
+    studio.deliver();
+    EXPECT_EQ(studio.preview->frameCount(), 3);
+}
+
 TEST(DisplayPreview, RefreshLiveDeliveryEndsAPublicationThatStopped)
 {
     struct Case {

@@ -108,5 +108,44 @@ TEST(CompositorStillScreen, ARedrawShowsTheLastPicturesAgainAndFeedsNoOutput)
     EXPECT_EQ(live->pixels.size(), 1u);
 }
 
+std::uint32_t firstPixel(const Compositor::PresentedDisplay& shown)
+{
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, shown.image->bgra.data(), 4);
+    return pixel & 0xFFFFFF;
+}
+
+// While nothing shows the preview and no output takes the frames, a screen picture is kept as the
+// stream gave it, not copied or drawn; the newest is copied once a draw needs it.
+TEST(CompositorStillScreen, AnUnseenPictureIsKeptUncopiedUntilTheShownPreviewOrAnOutputNeedsIt)
+{
+    constexpr std::uint32_t blue = 0x0000FF;
+    constexpr std::uint32_t red = 0xFF0000;
+    constexpr std::uint32_t green = 0x00FF00;
+    Compositor compositor;
+    compositor.setCaptureSize(1280, 720);
+    compositor.setPreviewShown(false);
+    const auto taken = std::chrono::steady_clock::now();
+    EXPECT_FALSE(compositor.presentScreen(screen(green), taken, "display-1", "Display 1"));
+    const PixelBufferRef newest = screen(blue);
+    EXPECT_FALSE(compositor.presentScreen(newest, taken + 33ms, "display-1", "Display 1")) << "nothing is drawn";
+    EXPECT_FALSE(compositor.redrawPreview()) << "not for a change of the studio either";
+    paint(*newest, red);
+
+    compositor.setPreviewShown(true);
+    const auto shown = compositor.redrawPreview();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->frames, 1);
+    EXPECT_EQ(firstPixel(*shown), red) << "the newest picture, read as the preview needs it";
+
+    // An output takes every frame while the preview stays unseen; the preview gets none.
+    compositor.setPreviewShown(false);
+    auto live = std::make_shared<WatchingSink>();
+    ASSERT_EQ(compositor.startPublishing(live), "");
+    EXPECT_FALSE(compositor.presentScreen(screen(green), taken + 66ms, "display-1", "Display 1"));
+    ASSERT_EQ(live->pixels.size(), 1u);
+    EXPECT_EQ(live->pixels[0], green);
+}
+
 } // namespace
 } // namespace ostrel

@@ -171,6 +171,48 @@ TEST(EditorPage, PicksATakeTrimsItAndRefusesBadFields)
 
 // A long list of takes: the picker makes the rows in view only, a length read changes its own row,
 // and a reload that finds the same takes keeps the rows.
+// The top bar's take menu, opened before the library is read, says so and lists the takes once
+// they are; only a library read empty says it has none.
+TEST(EditorPage, TheTakeMenuSaysTheTakesAreBeingReadUntilTheyAre)
+{
+    testing::makeTake(recordingFolder() / "lesson.mp4", 2, 320, 180);
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    EditorPage page(model);
+    page.resize(1100, 700);
+    page.show();
+    const auto openMenu = [](EditorPage& shown) {
+        QTest::mouseClick(shown.findChild<KitButton*>("editorTakeMenu"), Qt::LeftButton);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    QMenu* menu = openMenu(page);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text().toStdString(), "Reading the takes…");
+    EXPECT_FALSE(menu->actions().front()->isEnabled());
+    keepShot(*menu, "editor-take-menu-reading");
+    EXPECT_TRUE(testing::untilHandled([&] {
+        return menu->actions().size() == 1 && menu->actions().front()->isEnabled();
+    }, std::chrono::seconds(10))) << "the open menu lists the take once it is read";
+    EXPECT_EQ(menu->actions().front()->text().toStdString(), "lesson.mp4");
+    menu->hide();
+    page.hide();
+
+    const std::filesystem::path emptyHome = TestHome::path() / "empty";
+    std::filesystem::create_directories(emptyHome);
+    EditorPageModel emptyModel(emptyHome, FileManager::standard());
+    EditorPage emptyPage(emptyModel);
+    emptyPage.resize(1100, 700);
+    reloaded(emptyModel);
+    ASSERT_TRUE(emptyModel.state().takes.empty());
+    emptyPage.show();
+    menu = openMenu(emptyPage);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text().toStdString(), "No takes");
+    EXPECT_FALSE(menu->actions().front()->isEnabled());
+    menu->hide();
+}
+
 TEST(EditorPage, ThePickerMakesOnlyTheRowsInViewAndKeepsThemAcrossReloads)
 {
     constexpr int takes = 300;

@@ -1,12 +1,16 @@
-// The built studio left alone on each of its pages, on a still screen with a silent microphone: what
-// it costs then (processor time and wake-ups of all its threads, read from /proc), beside a bare Qt
-// window sampled over the same seconds, on a fresh home and on one of ten thousand takes. A page
-// that shows no live picture and no meter costs next to nothing; Record and Live, whose previews
-// and meters stay live, little more.
+// The built studio left alone on each of its pages, with a window on the screen whose picture
+// changes 60 times a second and a silent microphone: what it costs then (processor time and
+// wake-ups of all its threads, read from /proc), beside a bare Qt window sampled over the same
+// seconds, on a fresh home and on one of ten thousand takes. A page that shows no live picture and
+// no meter costs next to nothing, though the screen never stands still; Record and Live, whose
+// previews and meters stay live, little more. A record press from a quiet page still records the
+// take's first second of the moving screen.
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
+#include "ProbedMovie.hpp"
 #include "ProcessRest.hpp"
 #include "QtTestApplication.hpp"
 #include "SmallTakesLibrary.hpp"
+#include "StudioDesk.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
@@ -20,7 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <iostream>
@@ -51,16 +59,17 @@ struct Page {
 
 // A page that shows nothing live still keeps the microphone feed open, as the window does while it
 // is open: its 20 ms blocks wake the sound library's thread fifty times a second, some 0.005 of a
-// core on an idle virtual machine, where each wake-up costs a sleeping processor's return. Beside
-// the parallel tests every wake-up costs more: a quiet page then reads 0.010 to 0.014 of a core,
-// its main thread 0.002 to 0.006. The wake-ups' bound is the sharper one there.
-constexpr double quietPageCores = 0.02;
+// core on an idle virtual machine, where each wake-up costs a sleeping processor's return. The
+// screen's stream, which no such page shows, takes a picture every few seconds and draws none.
+constexpr double quietPageCores = 0.015;
 
+// The pages with a live picture first, on a still screen; the quiet ones then with the moving window
+// on the screen, which the live pages would show.
 const std::vector<Page> pages {
     {"Record", 145, 0.03, std::nullopt},
+    {"Live", 400, 0.03, std::nullopt},
     {"Library", 275, quietPageCores, 150},
     {"Editor", 337, quietPageCores, 150},
-    {"Live", 400, 0.03, std::nullopt},
     {"Settings", 850, quietPageCores, 150},
 };
 
@@ -70,12 +79,12 @@ const std::vector<Page> pages {
 constexpr auto watched = 6s;
 constexpr auto settling = 40s;
 
-std::unique_ptr<ChildProcess> startProgram(const std::string& name)
+std::unique_ptr<ChildProcess> startProgram(const std::string& name, std::vector<std::string> arguments = {})
 {
     const std::string home = testing::TestHome::path().string();
     std::filesystem::create_directories(home + "/runtime");
     std::filesystem::permissions(home + "/runtime", std::filesystem::perms::owner_all);
-    return ChildProcess::launch({testing::builtProgram(name), {},
+    return ChildProcess::launch({testing::builtProgram(name), std::move(arguments),
         {{"OSTREL_HOME", home}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"},
             {"XDG_DATA_HOME", home + "/.local/share"}, {"XDG_RUNTIME_DIR", home + "/runtime"}}});
 }
@@ -97,12 +106,18 @@ QColor pixelAt(const ShareableRect& frame, int x, int y)
         .pixelColor(0, 0);
 }
 
-void clickAt(testing::XTestInput& input, const ShareableRect& frame, int x, int y)
+// Where the moving window goes: over the studio's page, clear of its rail and of the points the
+// test clicks, and in the top-left quarter of the screen, which a take's brightness is read from.
+ShareableRect movingSpot(const ShareableRect& studio)
 {
-    input.moveTo(static_cast<int>(frame.x) + x, static_cast<int>(frame.y) + y);
-    input.button(1, true);
-    input.button(1, false);
-    input.sync();
+    return {studio.x + 560, studio.y + 40, 160, 160};
+}
+
+// Whether the moving window's picture changes on the screen.
+bool moves(const ShareableRect& spot)
+{
+    const QColor first = pixelAt(spot, 80, 80);
+    return testing::until([&] { return pixelAt(spot, 80, 80) != first; }, 10s);
 }
 
 struct Watch {
@@ -132,7 +147,48 @@ bool rests(Watch& watch, const Page& page)
     }, settling);
 }
 
-void expectEachPageRests(const std::string& home)
+// From the page open now, a take of a few seconds started and stopped with the record keys (the page
+// saved as `shot` while it records): it holds a picture for every slot of its first second, and
+// those pictures follow the moving window.
+void expectARecordPressRecordsItsFirstSecond(testing::XTestInput& input, const ShareableRect& frame,
+    const std::filesystem::path& shot, const ChildProcess& studio)
+{
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    std::optional<std::filesystem::path> part;
+    ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 30s)) << studio.standardError();
+    std::error_code error;
+    for (int grown = 0; grown < 3; ++grown) {
+        const std::uintmax_t from = std::filesystem::file_size(*part, error);
+        ASSERT_TRUE(testing::until([&] { return std::filesystem::file_size(*part, error) > from; }, 20s))
+            << "the take is written";
+    }
+    (void)screenshot(frame, shot);
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    const std::filesystem::path movie = part->parent_path() / part->stem();
+    ASSERT_TRUE(testing::until([&] { return !std::filesystem::exists(*part) && std::filesystem::exists(movie); }, 60s))
+        << studio.standardError();
+    std::optional<testing::ProbedStream> video;
+    ASSERT_TRUE(testing::until([&] {
+        const std::optional<testing::ProbedMovie> probed = testing::probe(movie);
+        return probed && (video = probed->first("video")).has_value();
+    }, 20s)) << "ffprobe reads the take";
+    ASSERT_GE(video->duration, 1.2) << "the take lasts past its first second";
+    const std::vector<std::pair<double, double>> frames = testing::brightness(movie);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LE(frames.front().first, 0.05) << "the take's first picture is its first slot's";
+    std::vector<double> firstSecond;
+    for (const auto& [time, mean] : frames)
+        if (time < 1.0)
+            firstSecond.push_back(mean);
+    EXPECT_GE(firstSecond.size(), static_cast<std::size_t>(std::floor(video->frameRate * 0.9)))
+        << "a picture for each slot of the first second, at " << video->frameRate << " frames a second";
+    const auto [darkest, brightest] = std::minmax_element(firstSecond.begin(), firstSecond.end());
+    EXPECT_GT(*brightest - *darkest, 1.0) << "the first second shows the moving screen, not a still picture";
+}
+
+enum class RecordPress { none, fromEachQuietPage };
+
+void expectEachPageRests(const std::string& home, RecordPress press)
 {
     XcbShareableContent content;
     testing::XTestInput input;
@@ -145,7 +201,7 @@ void expectEachPageRests(const std::string& home)
     ASSERT_TRUE(testing::until([&] { return windowOf(content, bare->pid(), "Bare window").has_value(); }, 20s))
         << bare->standardError();
     ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
-    clickAt(input, *frame, 700, 400);
+    click(input, *frame, 700, 400);
     // A page is open once its rail item has the chosen item's raised fill.
     const auto opened = [&](const Page& page) {
         QColor seen;
@@ -154,44 +210,66 @@ void expectEachPageRests(const std::string& home)
         EXPECT_TRUE(shown) << "the page did not open: its rail item shows " << seen.name().toStdString();
         return shown;
     };
-
-    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(shots);
-    Watch watch {studio->pid(), bare->pid(), {}, {}};
-    std::map<std::string, std::string> table;
-    for (const Page& page : pages) {
-        SCOPED_TRACE(page.name);
-        clickAt(input, *frame, railX, page.railRow);
+    const auto open = [&](const Page& page) {
+        click(input, *frame, railX, page.railRow);
         input.moveTo(static_cast<int>(frame->x) + railX, static_cast<int>(frame->y) + restRow);
         input.sync();
-        if (!opened(page))
+        return opened(page);
+    };
+
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    Watch watch {studio->pid(), bare->pid(), {}, {}};
+    std::map<std::string, std::string> table;
+    std::unique_ptr<ChildProcess> moving;
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        if (page.wakeups && !moving) {
+            const ShareableRect spot = movingSpot(*frame);
+            ASSERT_LE(spot.x + spot.width, 960) << "the studio's window lies too far right: " << frame->x;
+            ASSERT_LE(spot.y + spot.height, 540) << "the studio's window lies too low: " << frame->y;
+            moving = startProgram("moving-picture",
+                {std::to_string(static_cast<int>(spot.x)), std::to_string(static_cast<int>(spot.y))});
+            std::optional<ShareableRect> shown;
+            ASSERT_TRUE(testing::until([&] { return (shown = windowOf(content, moving->pid(), "Moving window")).has_value(); }, 20s))
+                << moving->standardError();
+            ASSERT_TRUE(moves(*shown)) << "the moving window's picture changes";
+        }
+        if (!open(page))
             return;
         const bool rested = rests(watch, page);
-        (void)QGuiApplication::primaryScreen()
-            ->grabWindow(0, static_cast<int>(frame->x), static_cast<int>(frame->y), static_cast<int>(frame->width),
-                static_cast<int>(frame->height))
-            .save(QString::fromStdString((shots / ("at-rest-" + home + "-" + page.name + ".png")).string()));
+        (void)screenshot(*frame, shots / ("at-rest-" + home + "-" + page.name + ".png"));
         const std::string line = "studio " + watch.studioFigures.text() + " | bare window " + watch.bareFigures.text();
         table[page.name] = line;
         std::cout << home << ", " << page.name << ": " << line << '\n';
         EXPECT_TRUE(rested) << "the page does not rest: " << line;
     }
     ::testing::Test::RecordProperty("at_rest_" + home, ::testing::PrintToString(table));
+    // The quiet pages keep what a take needs from the press on.
+    for (const Page& page : pages) {
+        if (!page.wakeups || press != RecordPress::fromEachQuietPage)
+            continue;
+        SCOPED_TRACE("record from " + page.name);
+        if (!open(page))
+            return;
+        expectARecordPressRecordsItsFirstSecond(input, *frame, shots / ("at-rest-recording-from-" + page.name + ".png"), *studio);
+    }
     studio->terminate();
     bare->terminate();
+    moving->terminate();
     EXPECT_TRUE(studio->waitFor(30s).has_value());
     EXPECT_TRUE(bare->waitFor(10s).has_value());
+    EXPECT_TRUE(moving->waitFor(10s).has_value());
 }
 
-TEST(StudioAtRest, EachPageOfAFreshHomeRestsBesideABareWindow)
+TEST(StudioAtRest, EachPageOfAFreshHomeRestsAndARecordPressFromAQuietPageKeepsItsFirstSecond)
 {
-    expectEachPageRests("fresh");
+    expectEachPageRests("fresh", RecordPress::fromEachQuietPage);
 }
 
 TEST(StudioAtRest, EachPageOfTenThousandTakesRestsBesideABareWindow)
 {
     testing::makeLibraryOfSmallTakes(LegacyPaths {testing::TestHome::path()}, 10000);
-    expectEachPageRests("ten-thousand");
+    expectEachPageRests("ten-thousand", RecordPress::none);
 }
 
 } // namespace

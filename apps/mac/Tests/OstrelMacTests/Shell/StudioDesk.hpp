@@ -30,6 +30,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -127,6 +129,16 @@ inline std::optional<std::filesystem::path> recordingPart(const std::filesystem:
             return entry->path();
     }
     return std::nullopt;
+}
+
+// Presses the keys in order and lets them go in the reverse order, as a person types a chord.
+inline void pressChord(testing::XTestInput& input, std::initializer_list<std::uint32_t> keys)
+{
+    for (const std::uint32_t key : keys)
+        input.key(key, true);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        input.key(*key, false);
+    input.sync();
 }
 
 inline void click(testing::XTestInput& input, const ShareableRect& frame, int x, int y)

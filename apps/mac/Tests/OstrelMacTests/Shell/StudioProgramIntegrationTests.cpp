@@ -113,15 +113,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::runOnOwnMount;
 
-void pressChord(testing::XTestInput& input, std::initializer_list<std::uint32_t> keys)
-{
-    for (const std::uint32_t key : keys)
-        input.key(key, true);
-    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
-        input.key(*key, false);
-    input.sync();
-}
-
 // The middle of the amber button in the top part of a window's picture (the recovery offer's
 // Open), when one shows. Only the topmost amber band counts: for a moment after the window opens
 // its own preview can show the window again, smaller and lower down, with a second Open in it.

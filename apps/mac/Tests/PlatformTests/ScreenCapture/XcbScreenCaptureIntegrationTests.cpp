@@ -644,6 +644,30 @@ TEST(XcbScreenCapture, AStillScreenKeepsItsRateAndEveryChangeShows)
     }
 }
 
+// A stream slowed to a picture every half minute, asked for a faster pace, sends its next picture at
+// once instead of waiting out the slow interval.
+TEST(XcbScreenCapture, AFasterPaceSendsTheNextPictureAtOnce)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.painter.usable()) << "needs the X server of scripts/test-services";
+    auto collector = std::make_shared<Collector>();
+    XcbScreenCapture capture;
+    ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
+    configuration.minimumFrameInterval = 30s;
+    const std::unique_ptr<ScreenStream> stream
+        = capture.makeStream(ScreenContentFilter::display(firstDisplay()), configuration, collector);
+    stream->addScreenOutput(collector);
+    stream->startCapture();
+    ASSERT_EQ(collector->await(1).size(), 1u) << ::testing::PrintToString(collector->stops());
+
+    const auto asked = std::chrono::steady_clock::now();
+    stream->updateConfiguration(halfSizeAtTenFrames());
+    const std::vector<Arrival> next = collector->await(1, 1);
+    ASSERT_EQ(next.size(), 1u) << "no picture within 5 s of the faster pace";
+    EXPECT_GE(next.front().capturedAt, asked);
+    stream->stopCapture();
+}
+
 // Without repeats a still screen sends nothing after its picture, and the stream's thread sleeps
 // until the server reports a change; a repainted window, a window that came beneath a kept-out one
 // (which damages nothing on the screen), a pointer moved and a kept-out window's repaint (which

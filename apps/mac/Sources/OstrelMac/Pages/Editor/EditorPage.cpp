@@ -150,6 +150,12 @@ void showTakes(LazyItems& rows, std::vector<TakeFile>& shown, const std::vector<
     rows.setKeys(std::move(keys));
 }
 
+// What the picker and the take menu say while they list no take.
+QString emptyPickerText(bool takesRead)
+{
+    return takesRead ? QStringLiteral("No takes") : QStringLiteral("Reading the takes…");
+}
+
 } // namespace
 
 static std::unique_ptr<MediaPlayer> timelinePlayer()
@@ -290,7 +296,7 @@ QWidget* EditorPage::buildPicker()
     column->addWidget(textLabel(
         QStringLiteral("Cuts, zooms, and captions stay beside the take. The movie is not rewritten until you export."), 12,
         ZephylTheme::Weight::regular, ZephylTheme::muted(), page));
-    m_noTakes = textLabel(QStringLiteral("Reading the takes…"), 13, ZephylTheme::Weight::regular, ZephylTheme::muted(), page);
+    m_noTakes = textLabel(emptyPickerText(false), 13, ZephylTheme::Weight::regular, ZephylTheme::muted(), page);
     column->addWidget(m_noTakes);
     auto* card = new PaperCard(ZephylTheme::surface(), 12, ZephylTheme::line(), page);
     auto* scroll = new QScrollArea(card);
@@ -467,10 +473,15 @@ void EditorPage::hideEvent(QHideEvent* event)
     m_reloads->stop();
 }
 
+// An empty library's menu says why it lists nothing, as the picker does: its takes are still being
+// read, or there are none.
 void EditorPage::fillTakeMenu()
 {
     m_takeMenu->clear();
-    for (const auto& take : m_model.state().takes) {
+    const auto& s = m_model.state();
+    if (s.takes.empty())
+        m_takeMenu->addAction(emptyPickerText(s.takesRead))->setEnabled(false);
+    for (const auto& take : s.takes) {
         QAction* item = m_takeMenu->addAction(pageText(take.name()));
         connect(item, &QAction::triggered, this, [this, take] { m_model.pick(take); });
     }
@@ -586,8 +597,11 @@ void EditorPage::refreshTimeline()
 void EditorPage::refreshPicker()
 {
     const auto& s = m_model.state();
-    m_noTakes->setText(s.takesRead ? QStringLiteral("No takes") : QStringLiteral("Reading the takes…"));
+    m_noTakes->setText(emptyPickerText(s.takesRead));
     m_noTakes->setVisible(s.takes.empty());
+    // A menu opened while the takes were read lists them once they are.
+    if (m_takeMenu->isVisible() && m_takeMenu->actions().size() == 1 && !m_takeMenu->actions().front()->isEnabled())
+        fillTakeMenu();
     showTakes(*m_rows, m_pickerTakes, s.takes);
     m_pickerNote->setText(pageText(s.message));
 }
