@@ -20,6 +20,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QRect>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -244,6 +245,14 @@ void expectEachPageRests(const std::string& home, RecordPress press)
         EXPECT_TRUE(rested) << "the page does not rest: " << line;
     }
     ::testing::Test::RecordProperty("at_rest_" + home, ::testing::PrintToString(table));
+    // Back on Record, its stage follows the moving screen again.
+    if (moving && open(pages.front())) {
+        const QRect stage(200, 200, 800, 450);
+        const QImage first = grabScreen(*frame).copy(stage);
+        EXPECT_TRUE(testing::until([&] { return grabScreen(*frame).copy(stage) != first; }, 10s))
+            << "the stage follows the screen";
+        (void)screenshot(*frame, shots / ("at-rest-" + home + "-Record-again.png"));
+    }
     // The quiet pages keep what a take needs from the press on.
     for (const Page& page : pages) {
         if (!page.wakeups || press != RecordPress::fromEachQuietPage)
