@@ -1,10 +1,14 @@
 // What the export benchmarks share: the processor time of the benchmark's children (ffmpeg), the
-// pictures a movie holds, and the loop that times a render beside its anchor. Each render answers ""
+// pictures a movie holds, the take's plan, the studio's own export and the loop that times a render
+// beside its anchor. Each render answers ""
 // on success, else why it failed; a failure or a movie short of the plan's frames fails the run.
 #pragma once
 
+#include "Editor/ExportProbe.hpp"
+#include "Editor/ExportRun.hpp"
 #include "Editor/TakeExport.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/FileManager.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -12,7 +16,10 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace ostrel::bench {
@@ -72,6 +79,33 @@ void measure(benchmark::State& state, const TakeExport::Plan& plan, const std::f
     const auto runs = static_cast<double>(state.iterations());
     state.counters["wall_s"] = wall / runs;
     state.counters["children_cpu_s"] = processor / runs;
+}
+
+// The take's export plan when it holds `clips` kept clips, else none (and `failed` is set).
+inline std::optional<TakeExport::Plan> plannedClips(benchmark::State& state, const std::filesystem::path& movie,
+    const std::string& ffmpeg, std::uint64_t takeMs, std::size_t clips, bool& failed)
+{
+    std::optional<TakeExport::Plan> plan;
+    if (!movie.empty()) {
+        const auto probe = TakeExport::probe(movie, ffmpeg);
+        plan = TakeExport::plan(movie, ffmpeg, takeMs, probe.width, probe.height, probe.fps, probe.rate, FileManager::standard());
+    }
+    if (!plan || !plan->refusal.empty() || plan->cuts.size() != clips) {
+        failed = true;
+        const auto why = movie.empty() ? std::string("the take could not be made")
+                                       : fmt::format("the take did not plan as {} clips", clips);
+        state.SkipWithError(why.c_str());
+        return std::nullopt;
+    }
+    return plan;
+}
+
+// The take's export as the editor's Export runs it, timed as `measure` times it.
+inline void measureStudioExport(benchmark::State& state, const TakeExport::Plan& plan, bool& failed)
+{
+    measure(state, plan, TakeExport::outputURL(plan.input), failed, [](const TakeExport::Plan& planned) {
+        return TakeExport::run(planned, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr));
+    });
 }
 
 } // namespace ostrel::bench

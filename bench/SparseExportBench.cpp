@@ -5,7 +5,6 @@
 // frames the cuts hold. The take (a key frame every 2 s, as the studio records) is made once from a
 // 16 s piece joined 75 times without encoding again, and kept in /tmp between runs, so that runs
 // compare the export alone. Run it on two cores too: `taskset -c 0,1 build/bench/SparseExportBench`.
-#include "Editor/ExportProbe.hpp"
 #include "Editor/ExportRun.hpp"
 #include "Editor/TakeExport.hpp"
 #include "Takes/TakePaths.hpp"
@@ -77,39 +76,16 @@ fs::path take()
     return movie;
 }
 
-// The take planned as its two kept clips, else none (and the run fails).
-std::optional<TakeExport::Plan> twoClips(benchmark::State& state)
-{
-    const auto movie = take();
-    if (movie.empty()) {
-        failed = true;
-        state.SkipWithError("the take could not be made");
-        return std::nullopt;
-    }
-    const auto probe = TakeExport::probe(movie, ffmpeg);
-    auto plan = TakeExport::plan(movie, ffmpeg, takeMs, probe.width, probe.height, probe.fps, probe.rate, FileManager::standard());
-    if (!plan.refusal.empty() || plan.cuts.size() != 2) {
-        failed = true;
-        state.SkipWithError("the take did not plan as two cuts");
-        return std::nullopt;
-    }
-    return plan;
-}
-
 void exportStartAndEnd(benchmark::State& state)
 {
-    const auto plan = twoClips(state);
-    if (!plan)
-        return;
-    bench::measure(state, *plan, TakeExport::outputURL(take()), failed, [](const TakeExport::Plan& plan) {
-        return TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr));
-    });
+    if (const auto plan = bench::plannedClips(state, take(), ffmpeg, takeMs, 2, failed))
+        bench::measureStudioExport(state, *plan, failed);
 }
 
 // One ffmpeg: a seek to each clip, the two read for their length and joined.
 void seekingAnchor(benchmark::State& state)
 {
-    const auto plan = twoClips(state);
+    const auto plan = bench::plannedClips(state, take(), ffmpeg, takeMs, 2, failed);
     if (!plan)
         return;
     const auto output = folder / "anchor.mp4";

@@ -4,7 +4,6 @@
 // and fails when a child fails or the movie lacks the frames the cuts hold. The take is made once
 // with ffmpeg (testsrc2 and a tone) and kept in /tmp between runs, so that runs compare the export
 // alone.
-#include "Editor/ExportProbe.hpp"
 #include "Editor/ExportRun.hpp"
 #include "Editor/TakeExport.hpp"
 #include "Takes/TakePaths.hpp"
@@ -64,39 +63,16 @@ fs::path take()
     return movie;
 }
 
-TakeExport::Plan planned(const fs::path& movie)
-{
-    const auto probe = TakeExport::probe(movie, ffmpeg);
-    return TakeExport::plan(movie, ffmpeg, takeMs, probe.width, probe.height, probe.fps, probe.rate, FileManager::standard());
-}
-
-// The take planned as ten cuts, else none (and the run fails).
-std::optional<TakeExport::Plan> tenCuts(benchmark::State& state)
-{
-    const auto movie = take();
-    auto plan = movie.empty() ? TakeExport::Plan{} : planned(movie);
-    if (movie.empty() || !plan.refusal.empty() || plan.cuts.size() != clipCount) {
-        failed = true;
-        state.SkipWithError("the take did not plan as ten cuts");
-        return std::nullopt;
-    }
-    return plan;
-}
-
 void exportTenCuts(benchmark::State& state)
 {
-    const auto plan = tenCuts(state);
-    if (!plan)
-        return;
-    bench::measure(state, *plan, TakeExport::outputURL(take()), failed, [](const TakeExport::Plan& plan) {
-        return TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr));
-    });
+    if (const auto plan = bench::plannedClips(state, take(), ffmpeg, takeMs, clipCount, failed))
+        bench::measureStudioExport(state, *plan, failed);
 }
 
 // One ffmpeg: the take read once, split, trimmed at the kept clips' times and joined.
 void oneGraphAnchor(benchmark::State& state)
 {
-    const auto plan = tenCuts(state);
+    const auto plan = bench::plannedClips(state, take(), ffmpeg, takeMs, clipCount, failed);
     if (!plan)
         return;
     const auto output = folder / "anchor.mp4";
