@@ -169,8 +169,6 @@ TEST(EditorPage, PicksATakeTrimsItAndRefusesBadFields)
     EXPECT_TRUE(EditorWatch::shared().paths().empty());
 }
 
-// A long list of takes: the picker makes the rows in view only, a length read changes its own row,
-// and a reload that finds the same takes keeps the rows.
 // The top bar's take menu, opened before the library is read, says so and lists the takes once
 // they are; only a library read empty says it has none.
 TEST(EditorPage, TheTakeMenuSaysTheTakesAreBeingReadUntilTheyAre)
@@ -213,6 +211,8 @@ TEST(EditorPage, TheTakeMenuSaysTheTakesAreBeingReadUntilTheyAre)
     menu->hide();
 }
 
+// A long list of takes: the picker makes the rows in view only, a length read changes its own row,
+// and a reload that finds the same takes keeps the rows.
 TEST(EditorPage, ThePickerMakesOnlyTheRowsInViewAndKeepsThemAcrossReloads)
 {
     constexpr int takes = 300;
