@@ -548,6 +548,33 @@ void CompositorRecorder::drainAudioLocked()
 
 // Finishing.
 
+// The sound track ends where the picture does: what the sound had not reached by the last
+// picture's end (the microphone's last block still on its way at the stop, or a sound device that
+// went away and did not come back) is silence, and sound past that end is left out. A movie whose
+// tracks end apart plays its last moments with a still picture or none.
+void CompositorRecorder::endSoundWithPictureLocked()
+{
+    if (!m_recordsAudio || !m_acceptedStamp.isNumeric())
+        return;
+    const MediaTime start = m_sessionStart.value_or(MediaTime::zero());
+    const MediaTime pictureEnd = m_acceptedStamp + MediaTime {1, m_framesPerSecond} - start;
+    const std::int64_t end = pictureEnd.convertScale(audioRate).value;
+    std::int64_t reached = m_audioWritten;
+    for (auto piece = m_pieces.begin(); piece != m_pieces.end();) {
+        if (piece->start >= end) {
+            piece = m_pieces.erase(piece);
+            continue;
+        }
+        const std::int64_t pieceEnd = piece->start + static_cast<std::int64_t>(piece->samples.size());
+        if (pieceEnd > end)
+            piece->samples.resize(static_cast<std::size_t>(end - piece->start));
+        reached = std::max(reached, std::min(pieceEnd, end));
+        ++piece;
+    }
+    if (reached < end)
+        m_pieces.push_back({std::vector<float>(static_cast<std::size_t>(end - reached), 0.0F), reached});
+}
+
 void CompositorRecorder::holdLastPicture(double until)
 {
     PixelBufferRef picture;
@@ -597,6 +624,7 @@ void CompositorRecorder::finish(std::optional<double> heldUntil)
         const std::lock_guard lock(m_lock);
         m_lastPicture.reset();
         m_audioClosed = true;
+        endSoundWithPictureLocked();
         session = std::move(m_session);
     }
     if (session) {

@@ -127,6 +127,7 @@ private:
     [[nodiscard]] bool openSessionLocked(int width, int height);
     void repeatLastPictureLocked(std::int64_t endSlot);
     void holdLastPicture(double until);
+    void endSoundWithPictureLocked();
     void didEncode(int status, std::optional<EncodedSample> sample);
     [[nodiscard]] bool openWriterLocked(const EncodedSample& sample);
     void drainLocked();

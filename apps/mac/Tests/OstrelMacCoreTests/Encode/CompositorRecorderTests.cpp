@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace ostrel {
@@ -80,12 +81,50 @@ TEST(CompositorRecorder, PacesFramesAndPlacesTheMicrophoneByCaptureTime)
     EXPECT_EQ(rig.recorder->encodedFrames(), 30);
     EXPECT_EQ(record.samples.front().presentation, MediaTime::zero());
     const std::vector<float> sound = record.allSamples();
-    ASSERT_EQ(sound.size(), 24000U + 2048U) << "earlier blocks captured before the first frame are dropped";
+    ASSERT_EQ(sound.size(), 48080U) << "earlier blocks captured before the first frame are dropped, and the sound lasts "
+                                        "as long as the picture (581/600 s and one frame)";
     EXPECT_EQ(sound[23999], 0.0F) << "silence up to 0.5 s";
     EXPECT_EQ(sound[24000], 0.5F);
+    EXPECT_EQ(sound[24000 + 2047], 0.5F);
+    EXPECT_EQ(sound[24000 + 2048], 0.0F) << "silence after the last block";
     for (const auto& chunk : record.sounds)
         EXPECT_LE(chunk.samples.size(), 1024U);
     EXPECT_EQ(rig.recorder->mediaDurationMs(), 1002U) << "581/600 s and one frame";
+}
+
+// Whatever the microphone did, the sound track ends with the picture: a microphone that went away
+// mid-take, or that never sent anything, leaves silence to the end.
+TEST(CompositorRecorder, TheSoundEndsWhereThePictureDoes)
+{
+    const struct {
+        const char* label;
+        double soundFrom; // capture time of the microphone's first block
+        double soundSeconds; // how much it sent, in blocks of 0.1 s
+        int loud; // the samples of the movie that carry it
+    } cases[] = {
+        {"the microphone gone after 0.4 s", 10.001, 0.4, 19200},
+        {"no sound at all", 10.001, 0.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Rig rig;
+        const auto picture = frame(64, 36, 50);
+        for (double at = 0; at < c.soundSeconds - 1e-9; at += 0.1)
+            rig.recorder->appendMicrophone(std::vector<float>(4800, 0.5F), 48000, c.soundFrom + at);
+        // One second of pictures, the last at 29/30 s.
+        for (int slot = 0; slot < 30; ++slot) {
+            rig.now = 10.0 + slot / 30.0 + 0.001;
+            EXPECT_TRUE(rig.recorder->append(picture, 64, 36)) << rig.recorder->failure();
+            ASSERT_TRUE(testing::until([&] { return rig.recorder->encodedFrames() == slot + 1; }, std::chrono::seconds(10)));
+        }
+        rig.recorder->finish();
+        EXPECT_EQ(rig.recorder->failure(), "");
+        const std::vector<float> sound = rig.record().allSamples();
+        const MediaTime pictureEnd = rig.record().samples.back().presentation + MediaTime {1, 30};
+        EXPECT_EQ(static_cast<std::int64_t>(sound.size()), pictureEnd.convertScale(48000).value);
+        // A sample either way where the first block's capture time falls between two samples.
+        EXPECT_NEAR(static_cast<double>(std::count(sound.begin(), sound.end(), 0.5F)), static_cast<double>(c.loud), 1.0);
+    }
 }
 
 TEST(CompositorRecorder, KeepsTheFrameRateWhetherFramesComeJitteredOrTwiceAsOften)

@@ -177,7 +177,8 @@ void SourcesColumn::hideEvent(QHideEvent* event)
 SourcesColumn::Signature SourcesColumn::signature() const
 {
     return {m_feeds.sources->changeCount(), m_feeds.devices ? m_feeds.devices->changeCount() : 0,
-        m_feeds.secondCamera ? m_feeds.secondCamera->changeCount() : 0, m_feeds.preview->changeCount()};
+        m_feeds.secondCamera ? m_feeds.secondCamera->changeCount() : 0, m_feeds.preview->compositor().isRecording(),
+        m_feeds.preview->compositor().isPublishing()};
 }
 
 void SourcesColumn::refresh()

@@ -85,7 +85,11 @@ private:
         std::uint64_t sources = 0;
         std::uint64_t devices = 0;
         std::uint64_t second = 0;
-        std::uint64_t preview = 0;
+        // Whether a take records or the studio is live, which the name fields' Save follows. The
+        // preview's own changes are left out: they come with every picture, and a list rebuilt
+        // between a press and its release would lose the click.
+        bool recording = false;
+        bool publishing = false;
         bool operator==(const Signature&) const = default;
     };
     [[nodiscard]] Signature signature() const;
