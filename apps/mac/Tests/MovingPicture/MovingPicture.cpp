@@ -1,5 +1,5 @@
 // A small window whose picture changes 60 times a second, as a playing video's does, at the point
-// given as its two arguments: a screen that never stands still, for the tests that measure what
+// given as its first two arguments, as wide and tall as the third says (160 pixels without it): a screen that never stands still, for the tests that measure what
 // the studio costs beside one. Its name says nothing of the studio, so the studio's capture keeps
 // it in the picture while it leaves its own windows out.
 #include <QApplication>
@@ -46,7 +46,8 @@ int main(int argc, char** argv)
     const QStringList arguments = QApplication::arguments();
     MovingPicture window;
     window.setWindowTitle(QStringLiteral("Moving window"));
-    window.setGeometry(arguments.value(1).toInt(), arguments.value(2).toInt(), 160, 160);
+    const int side = arguments.value(3, QStringLiteral("160")).toInt();
+    window.setGeometry(arguments.value(1).toInt(), arguments.value(2).toInt(), side, side);
     window.show();
     return QApplication::exec();
 }

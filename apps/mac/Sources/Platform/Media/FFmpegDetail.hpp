@@ -1,5 +1,5 @@
 // What the FFmpeg backends of the media layer share: owners that free FFmpeg's objects, the one
-// way a movie is opened for reading, and the sentence of an error code. Included only by the backends' .cpp files.
+// way a movie is opened for reading, the room a scaled picture needs, and the sentence of an error code. Included only by the backends' .cpp files.
 #pragma once
 
 extern "C" {
@@ -10,9 +10,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ostrel::detail {
 
@@ -61,6 +64,22 @@ inline void readWithFrameColours(SwsContext* scaler, const AVFrame& frame)
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
     const int fullRange = frame.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
     sws_setColorspaceDetails(scaler, coefficients, fullRange, coefficients, 1, 0, 1 << 16, 1 << 16);
+}
+
+// Sizes `picture` to `bytes` for libswscale to write a BGRA picture into, with room after them.
+// Its vector code writes whole blocks of pixels, so into a picture whose width is not a multiple
+// of its block it writes up to 56 bytes past the last row's end (measured over every width up to
+// 130 and each source format the studio scales): a buffer of the picture's exact size would have
+// the heap beyond it overwritten. The room is the vector's capacity; its size stays the picture's.
+inline void sizeScalerTarget(std::vector<std::uint8_t>& picture, std::size_t bytes)
+{
+    constexpr std::size_t blockRoom = 256;
+    if (picture.capacity() < bytes + blockRoom) {
+        std::vector<std::uint8_t> roomy;
+        roomy.reserve(bytes + blockRoom);
+        picture.swap(roomy);
+    }
+    picture.resize(bytes);
 }
 
 // FFmpeg's sentence for an error code ("No space left on device").

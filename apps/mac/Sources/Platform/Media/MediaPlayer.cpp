@@ -1,8 +1,6 @@
 #include "Platform/Media/MediaPlayer.hpp"
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "Platform/Media/FFmpegDetail.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +29,8 @@ void PlayerCompositing::composeLayers(const std::vector<PlayerLayer>& layers, Pl
             SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             continue;
-        std::vector<std::uint8_t> scaled(static_cast<std::size_t>(width) * height * 4);
+        std::vector<std::uint8_t> scaled;
+        detail::sizeScalerTarget(scaled, static_cast<std::size_t>(width) * height * 4);
         const std::uint8_t* sourcePlanes[4] = {frame->bgra.data(), nullptr, nullptr, nullptr};
         const int sourceStrides[4] = {static_cast<int>(frame->bytesPerRow), 0, 0, 0};
         std::uint8_t* targetPlanes[4] = {scaled.data(), nullptr, nullptr, nullptr};

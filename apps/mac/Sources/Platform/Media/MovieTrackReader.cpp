@@ -165,7 +165,7 @@ public:
         if (!m_scaler)
             return std::nullopt;
         detail::readWithFrameColours(m_scaler.get(), *frame);
-        m_scaled.resize(static_cast<std::size_t>(scaledWidth) * scaledHeight * 4);
+        detail::sizeScalerTarget(m_scaled, static_cast<std::size_t>(scaledWidth) * scaledHeight * 4);
         std::uint8_t* planes[1] = {m_scaled.data()};
         const int strides[1] = {scaledWidth * 4};
         if (sws_scale(m_scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) != scaledHeight)

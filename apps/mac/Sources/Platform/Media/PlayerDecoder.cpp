@@ -275,7 +275,7 @@ std::shared_ptr<const PlayerFrame> PlayerDecoder::Impl::convert(const AVFrame* f
     picture->width = width;
     picture->height = height;
     picture->bytesPerRow = static_cast<std::size_t>(width) * 4;
-    picture->bgra.resize(picture->bytesPerRow * static_cast<std::size_t>(height));
+    detail::sizeScalerTarget(picture->bgra, picture->bytesPerRow * static_cast<std::size_t>(height));
     std::uint8_t* planes[4] = {picture->bgra.data(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(picture->bytesPerRow), 0, 0, 0};
     sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides);

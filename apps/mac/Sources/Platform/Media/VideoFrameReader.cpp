@@ -113,7 +113,8 @@ std::optional<VideoFrameReader::Frame> VideoFrameReader::frame(const std::filesy
     if (!scaler)
         return std::nullopt;
     detail::readWithFrameColours(scaler.get(), *shown);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(scaledWidth) * scaledHeight * 4);
+    std::vector<std::uint8_t> pixels;
+    detail::sizeScalerTarget(pixels, static_cast<std::size_t>(scaledWidth) * scaledHeight * 4);
     std::uint8_t* planes[1] = {pixels.data()};
     const int strides[1] = {scaledWidth * 4};
     if (sws_scale(scaler.get(), shown->data, shown->linesize, 0, shown->height, planes, strides) != scaledHeight)

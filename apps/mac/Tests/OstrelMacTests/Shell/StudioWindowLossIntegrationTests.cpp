@@ -1,22 +1,22 @@
 // The studio application in this process, on the X server and sound server of the test services,
 // recording a window that closes during the take, as a person meets it: the window picked in the
-// screen card's picker with the pointer, the take started and stopped with the record hot key,
+// screen card's picker with the pointer, the take started and stopped with the red button,
 // then the display picked again in the same picker and a second take recorded from it. Both takes
 // are read back to their end; a run under the sanitizers, or under the C library's heap checks,
 // also says whether anything of the lost window's capture wrote where it should not.
 #include "StudioApplication.hpp"
 
-#include "Controllers/CaptureController.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
+#include "Controllers/CaptureController.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "ProbedMovie.hpp"
+#include "QtWait.hpp"
 #include "ShellView.hpp"
 #include "ShellWindow.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
-#include "QtWait.hpp"
 #include "XTestInput.hpp"
 
 #include <QAbstractButton>
@@ -40,15 +40,6 @@ namespace ostrel {
 namespace {
 
 using namespace std::chrono_literals;
-
-void pressTheRecordKey(testing::XTestInput& input)
-{
-    for (const std::uint32_t key : {XK_Control_L, XK_Shift_L, XK_r})
-        input.key(key, true);
-    for (const std::uint32_t key : {XK_r, XK_Shift_L, XK_Control_L})
-        input.key(key, false);
-    input.sync();
-}
 
 // Clicks the middle of `widget` with the pointer, as a person does.
 void clickOn(testing::XTestInput& input, const QWidget& widget)
@@ -102,19 +93,32 @@ void pickScreenSource(testing::XTestInput& input, ShellWindow& window, const QSt
     input.key(XK_Escape, true);
     input.key(XK_Escape, false);
     input.sync();
+    ASSERT_TRUE(testing::untilHandled([] { return !pickerButton({}); }, 10s)) << "Escape closes the picker";
 }
 
+// A window whose picture keeps changing, 300 pixels square: a take of it is as wide, which is no
+// multiple of the blocks a picture scaler writes in.
 std::unique_ptr<ChildProcess> startMovingWindow(int x, int y)
 {
-    return ChildProcess::launch({testing::builtProgram("moving-picture"), {std::to_string(x), std::to_string(y)}, {}});
+    return ChildProcess::launch({testing::builtProgram("moving-picture"), {std::to_string(x), std::to_string(y), "300"}, {}});
 }
 
-// Records a take with the hot key from the Record page for at least `seconds` of its picture
-// clock, calling `during` once the take is `halfway` in; the saved movie.
-std::filesystem::path recordTake(testing::XTestInput& input, StudioMenu& menu, Compositor& compositor,
-    std::chrono::milliseconds length, std::chrono::milliseconds halfway, const std::function<void()>& during)
+// Clicks the Record page's red button (Record, or Stop while recording).
+void pressTheRecordButton(testing::XTestInput& input, ShellWindow& window)
 {
-    pressTheRecordKey(input);
+    auto* button = window.view().pageWidget()->findChild<QWidget*>("recordButton");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(testing::untilHandled([&] { return button->isVisible(); }, 10s));
+    clickOn(input, *button);
+}
+
+// Records a take with the Record page's button for at least `length` of its picture clock,
+// calling `during` once the take is `halfway` in; the saved movie.
+std::filesystem::path recordTake(testing::XTestInput& input, ShellWindow& window, StudioMenu& menu,
+    Compositor& compositor, std::chrono::milliseconds length, std::chrono::milliseconds halfway,
+    const std::function<void()>& during)
+{
+    pressTheRecordButton(input, window);
     EXPECT_TRUE(testing::untilHandled([&] { return std::holds_alternative<CapturePhases::Recording>(menu.captures().capture()); }, 15s))
         << menu.captures().recordNote();
     const auto* recording = std::get_if<CapturePhases::Recording>(&menu.captures().capture());
@@ -125,7 +129,7 @@ std::filesystem::path recordTake(testing::XTestInput& input, StudioMenu& menu, C
     EXPECT_TRUE(testing::untilHandled([&] { return clock() >= static_cast<std::uint64_t>(halfway.count()); }, halfway + 20s));
     during();
     EXPECT_TRUE(testing::untilHandled([&] { return clock() >= static_cast<std::uint64_t>(length.count()); }, length + 20s));
-    pressTheRecordKey(input);
+    pressTheRecordButton(input, window);
     EXPECT_TRUE(testing::untilHandled([&] {
         const CapturePhase& phase = menu.captures().capture();
         return std::holds_alternative<CapturePhases::Review>(phase) || std::holds_alternative<CapturePhases::Idle>(phase);
@@ -160,14 +164,14 @@ TEST(StudioWindowLossIntegration, AWindowClosedMidTakeKeepsItsLastPictureAndTheD
     StudioMenu& menu = studio.menu();
     DisplayPreview& preview = *window.view().studio().preview;
     ASSERT_TRUE(testing::untilHandled([&] { return preview.frameCount() > 0; }, 10s)) << preview.status();
-    std::unique_ptr<ChildProcess> moving = startMovingWindow(1500, 700);
+    std::unique_ptr<ChildProcess> moving = startMovingWindow(1400, 600);
 
     pickScreenSource(input, window, "Moving window", CaptureChoice::Picture::Kind::window);
     if (::testing::Test::HasFatalFailure())
         return;
     ASSERT_TRUE(testing::untilHandled([&] { return preview.frameCount() > 0 && !preview.streamStopped(); }, 10s));
 
-    const std::filesystem::path lost = recordTake(input, menu, preview.compositor(), 6s, 3s, [&] { moving.reset(); });
+    const std::filesystem::path lost = recordTake(input, window, menu, preview.compositor(), 6s, 3s, [&] { moving.reset(); });
     ASSERT_FALSE(lost.empty());
     expectWhole(lost, 6.0);
     // The take opened for review; its close goes back to the Record page.
@@ -181,7 +185,7 @@ TEST(StudioWindowLossIntegration, AWindowClosedMidTakeKeepsItsLastPictureAndTheD
     if (::testing::Test::HasFatalFailure())
         return;
     ASSERT_TRUE(testing::untilHandled([&] { return preview.frameCount() > 0 && !preview.streamStopped(); }, 15s)) << preview.status();
-    const std::filesystem::path whole = recordTake(input, menu, preview.compositor(), 3s, 1s, [] {});
+    const std::filesystem::path whole = recordTake(input, window, menu, preview.compositor(), 3s, 1s, [] {});
     expectWhole(whole, 3.0);
 }
 

@@ -202,6 +202,9 @@ void SourcesColumn::rebuild()
     if (!m_changes)
         return;
     m_seen = signature();
+    // The filter is taken out and put back with the list it filters; the keys typed into it go on
+    // reaching it.
+    const bool typing = m_filter && m_filter->hasFocus();
     // The kept name fields leave the rows about to be deleted, which would take them along.
     for (KitField* field : {m_displayName, m_windowName}) {
         if (!field)
@@ -226,6 +229,8 @@ void SourcesColumn::rebuild()
         m_column->addWidget(widget);
         widget->show();
     }
+    if (typing)
+        m_filter->setFocus();
 }
 
 void SourcesColumn::note(const std::string& message, const QColor& color)
