@@ -306,7 +306,7 @@ TEST(CompositorProgram, DrawsTheChatCardOverEveryOutputOncePerCanvasSize)
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(compositor.presentPreview(*picture(1920, 1080, 255), std::nullopt, ""));
     EXPECT_EQ(compositor.programCommentRenders(), 1);
-    const std::string& frame = live->bytes().back();
+    const std::string frame = live->bytes().back();
     // Inside the card's dark fill near its top-left corner, (76, 904) plus a few pixels.
     const auto* card = reinterpret_cast<const std::uint8_t*>(frame.data()) + (910 * 1920 + 80) * 4;
     EXPECT_LT(card[0], 60);

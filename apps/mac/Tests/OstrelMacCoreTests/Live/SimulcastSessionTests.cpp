@@ -26,7 +26,7 @@ DestinationTarget target(std::string id, Kind kind = Kind::rtmp)
 struct Encoder {
     std::mutex mutex;
     std::function<void(std::string_view)> output;
-    int launches = 0;
+    std::atomic<int> launches = 0; // read by the test while the session launches
     std::shared_ptr<ScriptedPipe> pipe;
 
     SimulcastSession::EncoderLaunch launch()
