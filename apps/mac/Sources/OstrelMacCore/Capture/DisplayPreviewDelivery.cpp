@@ -209,6 +209,8 @@ void DisplayPreview::noteStreamStopped(const std::string& message)
 {
     if (isHeld())
         return;
+    // The program's pictures came with the screen's: the compositor keeps their pace from now on.
+    m_compositor->noteScreenStopped(message);
     assign(m_streamStopped, std::optional<std::string>(message));
     assign(m_streamWaiting, std::optional<std::string>());
     // The last picture goes: the stage says the screen is lost instead of standing still on it.

@@ -247,6 +247,9 @@ std::optional<Compositor::PresentedDisplay> Compositor::presentScreen(const Pixe
     {
         const double now = secondsNow();
         const std::lock_guard lock(m_mutex);
+        // The stopped stream's last pictures may still be on their way; a later one is a new stream's.
+        if (m_screenStoppedAt && capturedSeconds(capturedAt, now).value_or(now) > *m_screenStoppedAt)
+            m_screenStoppedAt.reset();
         if (!m_previewShown && !outputsTakeFramesLocked()) {
             m_keptScreen = KeptScreen {pixelBuffer, capturedAt, sourceID, label};
             return std::nullopt;

@@ -9,7 +9,9 @@
 // microphone's queue, the setters on the main thread; every member takes the lock for what it
 // reads or writes, so any thread may call any member. Outputs are called under the lock and must
 // never call back into the compositor; their start and stop run outside it. Person masks arrive on
-// the person-mask queue and take the lock only to be stored. Nothing here throws.
+// the person-mask queue and take the lock only to be stored. Once a screen stream has stopped by
+// itself, a thread of the compositor's own draws the program frames the screen no longer brings
+// (noteScreenStopped). Nothing here throws.
 #pragma once
 
 #include "Audio/MicFilter.hpp"
@@ -38,13 +40,16 @@
 #include "Takes/ClickSink.hpp"
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ostrel {
@@ -115,6 +120,14 @@ public:
     // picture comes (a still screen), or for a preview shown again; the outputs get nothing. None
     // without a picture, and while the preview is not shown.
     [[nodiscard]] std::optional<PresentedDisplay> redrawPreview();
+    // The screen stream ended by itself (its display or window went away, the desktop closed the
+    // cast), `why` in the stream's words; logged. The program's pictures came with the screen's, so
+    // from now on, while an output takes them, the compositor keeps their pace itself: the screen's
+    // last picture stands for the screen in every slot of the record rate, at the slot's time, as a
+    // still screen's stream sends it again. A take then keeps picture and sound to its Stop, and a
+    // live program goes on. A screen picture taken after the stop (a new stream) ends it; nothing is
+    // sent while the capture is held.
+    void noteScreenStopped(const std::string& why);
     // A main camera frame; while a cutout or background is in force it also goes to the person
     // segmentation (outside the lock).
     [[nodiscard]] std::optional<PresentedDisplay> presentCamera(const PixelBuffer& pixelBuffer,
@@ -337,6 +350,10 @@ private:
     [[nodiscard]] bool outputsTakeFramesLocked() const;
     // Copies in the screen picture kept uncopied while nothing took it, if one is.
     void takeKeptScreenLocked();
+    // The program's pace while the screen is stopped: the last screen picture to the outputs at
+    // each slot of the record rate, until `stop`. Runs on a thread of its own.
+    void keepStoppedScreen(std::stop_token stop);
+    [[nodiscard]] bool standsInForStoppedScreenLocked() const;
     [[nodiscard]] ProgramFrameRef cameraReadyLocked();
     void setCutoutLocked(const CutoutLook& look, std::optional<BubbleShape> shape);
     [[nodiscard]] bool segmentationNeededLocked() const;
@@ -390,6 +407,8 @@ private:
     };
     std::optional<KeptScreen> m_keptScreen;
     bool m_previewShown = true;
+    // When the screen stream ended by itself (picture clock), until a picture taken later comes.
+    std::optional<double> m_screenStoppedAt;
     std::optional<SourceFrame> m_cameraFrame;
     std::optional<SourceFrame> m_secondCameraFrame;
     std::uint64_t m_secondCameraEpoch = 0;
@@ -455,6 +474,10 @@ private:
     std::int64_t m_lastEncodedFrames = 0;
     std::string m_lastRecordingFailure;
     std::string m_lastRecordingWriteFailure;
+    // Wakes the stopped screen's pacer: the screen stopped, an output was attached.
+    std::condition_variable_any m_stoppedScreenWake;
+    // Started at the first stop of the screen; last, so it ends before anything it reads.
+    std::jthread m_stoppedScreenPacer;
 };
 
 } // namespace ostrel

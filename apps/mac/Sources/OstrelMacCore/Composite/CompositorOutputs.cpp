@@ -17,6 +17,7 @@ std::string Compositor::startPublishing(std::shared_ptr<LiveFrameSink> sink)
             return std::string(alreadyPublishing);
         m_publisher = sink;
     }
+    m_stoppedScreenWake.notify_all();
     sink->start();
     return "";
 }
@@ -93,6 +94,7 @@ void Compositor::startVirtualCamera(std::shared_ptr<LiveFrameSink> feed)
         if (feed)
             feed->start();
     }
+    m_stoppedScreenWake.notify_all();
     if (before && before != feed)
         before->stop();
 }

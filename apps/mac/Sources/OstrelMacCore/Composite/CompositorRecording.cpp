@@ -70,6 +70,7 @@ bool Compositor::claimEmptyRecording(const std::filesystem::path& url, RecordCod
     m_bubbleSamples.clear();
     m_recordedBubble = false;
     m_clickSampler = std::make_shared<ClickSampler>();
+    m_stoppedScreenWake.notify_all();
     return true;
 }
 

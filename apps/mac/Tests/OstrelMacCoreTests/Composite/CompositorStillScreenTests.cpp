@@ -1,13 +1,16 @@
 // A still screen's picture sent again for the next slot of a recording or a live stream: the same
-// buffer with a new time, which the compositor takes as the picture it has, not as a new one.
+// buffer with a new time, which the compositor takes as the picture it has, not as a new one; and
+// the last picture of a screen whose stream stopped, which the compositor itself sends on.
 #include "Composite/Compositor.hpp"
 
 #include "Composite/LiveFrameSink.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace ostrel {
 namespace {
@@ -24,6 +27,7 @@ public:
     {
         std::uint32_t pixel = 0;
         std::memcpy(&pixel, bgra.data(), 4);
+        const std::lock_guard lock(mutex);
         pixels.push_back(pixel & 0xFFFFFF);
         times.push_back(capturedAt);
         return true;
@@ -35,9 +39,22 @@ public:
     std::string failure() const override { return {}; }
     std::int64_t frames() const override { return 0; }
 
+    // What it was handed so far, for a test that reads while another thread delivers.
+    std::pair<std::vector<std::uint32_t>, std::vector<std::optional<double>>> handed() const
+    {
+        const std::lock_guard lock(mutex);
+        return {pixels, times};
+    }
+    std::size_t count() const { return handed().first.size(); }
+
+    mutable std::mutex mutex;
     std::vector<std::uint32_t> pixels;
     std::vector<std::optional<double>> times;
 };
+
+constexpr std::uint32_t blue = 0x0000FF;
+constexpr std::uint32_t red = 0xFF0000;
+constexpr std::uint32_t green = 0x00FF00;
 
 void paint(PixelBuffer& buffer, std::uint32_t colour)
 {
@@ -61,8 +78,6 @@ double seconds(std::chrono::steady_clock::time_point time)
 
 TEST(CompositorStillScreen, ARepeatIsNotReadAgainAndGoesToTheOutputsAtItsNewTime)
 {
-    constexpr std::uint32_t blue = 0x0000FF;
-    constexpr std::uint32_t red = 0xFF0000;
     Compositor compositor;
     auto live = std::make_shared<WatchingSink>();
     ASSERT_EQ(compositor.startPublishing(live), "");
@@ -99,7 +114,7 @@ TEST(CompositorStillScreen, ARedrawShowsTheLastPicturesAgainAndFeedsNoOutput)
     auto live = std::make_shared<WatchingSink>();
     ASSERT_EQ(compositor.startPublishing(live), "");
     compositor.setCaptureSize(1280, 720);
-    ASSERT_TRUE(compositor.presentScreen(screen(0x00FF00), std::chrono::steady_clock::now(), "display-1", "Display 1"));
+    ASSERT_TRUE(compositor.presentScreen(screen(green), std::chrono::steady_clock::now(), "display-1", "Display 1"));
 
     const auto again = compositor.redrawPreview();
     ASSERT_TRUE(again);
@@ -119,9 +134,6 @@ std::uint32_t firstPixel(const Compositor::PresentedDisplay& shown)
 // stream gave it, not copied or drawn; the newest is copied once a draw needs it.
 TEST(CompositorStillScreen, AnUnseenPictureIsKeptUncopiedUntilTheShownPreviewOrAnOutputNeedsIt)
 {
-    constexpr std::uint32_t blue = 0x0000FF;
-    constexpr std::uint32_t red = 0xFF0000;
-    constexpr std::uint32_t green = 0x00FF00;
     Compositor compositor;
     compositor.setCaptureSize(1280, 720);
     compositor.setPreviewShown(false);
@@ -145,6 +157,50 @@ TEST(CompositorStillScreen, AnUnseenPictureIsKeptUncopiedUntilTheShownPreviewOrA
     EXPECT_FALSE(compositor.presentScreen(screen(green), taken + 66ms, "display-1", "Display 1"));
     ASSERT_EQ(live->pixels.size(), 1u);
     EXPECT_EQ(live->pixels[0], green);
+}
+
+// A stream that stopped by itself sends nothing more, and the program's frames came with its
+// pictures: the compositor sends the last one on at the record rate, each at its own slot's time,
+// until a picture of a new stream comes. A picture the stopped stream took before its stop, still on
+// its way, does not end it; a held capture gets nothing.
+TEST(CompositorStillScreen, AStoppedScreensLastPictureGoesOnToTheOutputsUntilANewStreamsPicture)
+{
+    Compositor compositor;
+    auto live = std::make_shared<WatchingSink>();
+    ASSERT_EQ(compositor.startPublishing(live), "");
+    compositor.setCaptureSize(1280, 720);
+    const auto taken = std::chrono::steady_clock::now();
+    ASSERT_TRUE(compositor.presentScreen(screen(blue), taken - 10ms, "display-1", "Display 1"));
+
+    const double stopping = seconds(std::chrono::steady_clock::now());
+    compositor.noteScreenStopped("The display is not available.");
+    ASSERT_TRUE(testing::until([&] { return live->count() >= 11; }, 10s)) << live->count() << " frames";
+    {
+        const auto [pixels, times] = live->handed();
+        for (std::size_t frame = 1; frame < pixels.size(); ++frame) {
+            SCOPED_TRACE(frame);
+            EXPECT_EQ(pixels[frame], blue);
+            ASSERT_TRUE(times[frame]);
+            EXPECT_GE(*times[frame], stopping) << "at its slot's time";
+            EXPECT_GT(*times[frame], *times[frame - 1]);
+        }
+    }
+
+    ASSERT_TRUE(compositor.presentScreen(screen(red), taken, "display-1", "Display 1"));
+    const std::size_t late = live->count();
+    ASSERT_TRUE(testing::until([&] { return live->count() >= late + 5; }, 10s)) << "the late picture goes on";
+    EXPECT_EQ(live->handed().first.back(), red);
+
+    ASSERT_TRUE(compositor.presentScreen(screen(blue), std::chrono::steady_clock::now(), "display-1", "Display 1"));
+    const std::size_t resumed = live->count();
+    EXPECT_TRUE(testing::stillFalseAfter([&] { return live->count() > resumed; }, 300ms))
+        << live->count() - resumed << " frames after a new stream's picture";
+
+    compositor.noteScreenStopped("The window is gone.");
+    ASSERT_TRUE(testing::until([&] { return live->count() > resumed; }, 10s));
+    compositor.setCaptureHeld(true);
+    const std::size_t held = live->count();
+    EXPECT_TRUE(testing::stillFalseAfter([&] { return live->count() > held; }, 300ms)) << "none while held";
 }
 
 } // namespace

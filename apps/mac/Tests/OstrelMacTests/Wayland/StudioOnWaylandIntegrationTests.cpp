@@ -3,9 +3,9 @@
 // services' sound server): Qt runs it as a Wayland client, and its record chord typed into its
 // window records a take that shows the desktop's colour and a window the test placed, where sway
 // put them, with the microphone's tone. The next start shares the screen again without asking the
-// desktop's chooser, and a cast the desktop takes away mid-take leaves a finished take that plays
-// and a screen card that says the display is lost. Clicks made there never enter a take, and the
-// permissions row that gates them says why.
+// desktop's chooser, and a cast the desktop takes away mid-take leaves a finished take whose
+// picture and sound last to the Stop, and a stage and a screen card that say the display is lost.
+// Clicks made there never enter a take, and the permissions row that gates them says why.
 #include "App/PermissionProbe.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
@@ -314,6 +314,32 @@ protected:
         return green;
     }
 
+    // The light pixels of the stage in a screenshot of the desktop saved as `shot`: those of the band
+    // across its middle, where it writes why it has no picture, and those elsewhere on it.
+    struct StageInk {
+        int words = 0;
+        int elsewhere = 0;
+    };
+    static StageInk stageInk(const char* shot)
+    {
+        const std::filesystem::path file = shots() / shot;
+        const QImage image = Session::screenshot(file) ? QImage(QString::fromStdString(file.string())) : QImage();
+        constexpr int left = studioX + 153;
+        constexpr int right = studioX + 1050;
+        constexpr int top = studioY + 189;
+        constexpr int bottom = studioY + 683;
+        constexpr int middle = (top + bottom) / 2;
+        StageInk ink;
+        for (int y = top; y < bottom && y < image.height(); ++y)
+            for (int x = left; x < right && x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour.red() + colour.green() + colour.blue() <= 150)
+                    continue;
+                ++(std::abs(y - middle) <= 16 ? ink.words : ink.elsewhere);
+            }
+        return ink;
+    }
+
     std::unique_ptr<ChildProcess> m_studio;
     std::vector<std::unique_ptr<ChildProcess>> m_windows;
     bool m_backendStopped = false;
@@ -412,29 +438,62 @@ TEST_F(StudioOnWaylandTest, RecordsATakeFromItsChordWithTheDesktopThePlacedWindo
     EXPECT_EQ(Session::chooserAsks(), asked + 1) << "the second start shares the screen without asking";
 }
 
-TEST_F(StudioOnWaylandTest, ACastTheDesktopClosesMidTakeLeavesAFinishedTakeAndAScreenCardThatSaysLost)
+// A cast the desktop takes away 3 s into a take, Stop pressed 8 s after: the stage and the screen
+// card say at once that the display is lost, the log says so too, and the take, finished, holds
+// picture and sound to the Stop, the picture standing still on its last frame. The take's clock is
+// read from outside, between the test's own look at the take's first picture and its Stop press,
+// and from its record press, past the count-down, to the saved movie.
+TEST_F(StudioOnWaylandTest, ACastTheDesktopClosesMidTakeLeavesATakeWhosePictureAndSoundLastToTheStop)
 {
-    std::filesystem::path part;
-    ASSERT_NO_FATAL_FAILURE(recordOnAMovingScreen(2.0, part));
+    using Clock = std::chrono::steady_clock;
+    constexpr double frame = 1.0 / 30;
+    constexpr auto countDown = 3s;
+    m_windows.push_back(Session::keepScreenMoving());
+    ASSERT_NO_FATAL_FAILURE(startStudio());
+    const auto pressed = Clock::now();
+    pressRecordChord();
+    const std::filesystem::path part = recordingPart();
+    ASSERT_FALSE(part.empty());
+    const auto begun = Clock::now();
+    ASSERT_TRUE(recordedFor(part, 3.0));
     // The card lights once the window has drawn the streaming state, a while after on a busy desktop.
     EXPECT_TRUE(testing::until([&] { return screenCardGreen() > 20; }, 10s))
         << screenCardGreen() << " green pixels: the screen card is lit while the screen streams";
 
     ASSERT_NO_FATAL_FAILURE(loseTheDisplay());
     // The screen card under the stage goes dim (its icon loses its green) and says so in place of
-    // the screen's name.
+    // the screen's name; the stage says it in place of the last picture.
     EXPECT_TRUE(testing::until([&] { return screenCardGreen() == 0; }, 10s)) << screenCardGreen() << " green pixels";
+    const StageInk stage = stageInk("wayland-display-lost-mid-take.png");
+    EXPECT_GT(stage.words, 200) << "a line of words in the middle of the stage";
+    EXPECT_EQ(stage.elsewhere, 0) << "no picture around it";
+    const auto atLoss = testing::probe(part);
+    ASSERT_TRUE(atLoss);
+    ASSERT_TRUE(recordedFor(part, atLoss->duration + 8.0));
 
+    const auto stopping = Clock::now();
     const std::filesystem::path movie = stopTake(part);
+    const auto saved = Clock::now();
     const auto probed = testing::probe(movie);
     ASSERT_TRUE(probed) << "ffprobe reads the take";
     const auto video = probed->first("video");
+    const auto audio = probed->first("audio");
     ASSERT_TRUE(video);
-    EXPECT_GE(video->duration, 2.0) << "the picture up to the loss is kept";
-    EXPECT_TRUE(probed->first("audio"));
+    ASSERT_TRUE(audio);
+    const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
+    EXPECT_GE(video->duration, seconds(stopping - begun) - frame) << "the picture lasts to the Stop";
+    EXPECT_LE(video->duration, seconds(saved - pressed - countDown) + frame);
+    // The microphone's last blocks, still on their way at the Stop, miss every take by a few
+    // hundredths of a second.
+    EXPECT_NEAR(audio->duration, video->duration, 0.1) << "the sound lasts as long as the picture";
+    EXPECT_EQ(testing::decodeErrors(movie), "");
     EXPECT_TRUE(testing::indexComesFirst(movie)) << "the take was finished";
     EXPECT_EQ(quarterFrame(movie, video->duration - 0.2).size(), std::size_t {quarterWidth * quarterHeight * 3})
         << "its last picture decodes";
+    const std::string log = testing::readText(LegacyPaths {testing::TestHome::path()}.logFile());
+    EXPECT_NE(log.find("Recording: the screen stopped during the take (The display is not available.)"),
+        std::string::npos)
+        << log;
 }
 
 // With the display lost there is nothing to record: the record chord is refused at once, and no
