@@ -483,9 +483,7 @@ TEST_F(StudioOnWaylandTest, ACastTheDesktopClosesMidTakeLeavesATakeWhosePictureA
     const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
     EXPECT_GE(video->duration, seconds(stopping - begun) - frame) << "the picture lasts to the Stop";
     EXPECT_LE(video->duration, seconds(saved - pressed - countDown) + frame);
-    // The microphone's last blocks, still on their way at the Stop, miss every take by a few
-    // hundredths of a second.
-    EXPECT_NEAR(audio->duration, video->duration, 0.1) << "the sound lasts as long as the picture";
+    EXPECT_NEAR(audio->duration, video->duration, frame) << "the sound lasts as long as the picture";
     EXPECT_EQ(testing::decodeErrors(movie), "");
     EXPECT_TRUE(testing::indexComesFirst(movie)) << "the take was finished";
     EXPECT_EQ(quarterFrame(movie, video->duration - 0.2).size(), std::size_t {quarterWidth * quarterHeight * 3})
