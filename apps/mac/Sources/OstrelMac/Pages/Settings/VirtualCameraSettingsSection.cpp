@@ -136,11 +136,13 @@ void VirtualCameraSettingsSection::rebuildActions()
     for (QWidget* child : m_actions->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
     QLayout* row = m_actions->layout();
-    auto button = [this, row](const QString& title, const char* name, void (VirtualCameraSettings::*action)()) {
+    // A plain function rather than a pointer to a member of the model: the sanitizer build's
+    // checks of a call through such a pointer crashed in this slot.
+    auto button = [this, row](const QString& title, const char* name, std::function<void(VirtualCameraSettings&)> action) {
         auto* made = new KitButton(title, outline(), m_actions);
         made->setObjectName(name);
-        connect(made, &KitButton::clicked, this, [this, action] {
-            (m_model.*action)();
+        connect(made, &KitButton::clicked, this, [this, action = std::move(action)] {
+            action(m_model);
             redraw();
         });
         row->addWidget(made);
@@ -151,7 +153,7 @@ void VirtualCameraSettingsSection::rebuildActions()
     case Kind::restartRequired:
         break;
     case Kind::notInstalled:
-        button("Install", "virtualCamera-install", &VirtualCameraSettings::retry);
+        button("Install", "virtualCamera-install", [](VirtualCameraSettings& model) { model.retry(); });
         break;
     case Kind::installing:
     case Kind::updating:
@@ -163,15 +165,15 @@ void VirtualCameraSettingsSection::rebuildActions()
         break;
     }
     case Kind::needsApproval:
-        button("Try again", "virtualCamera-retry", &VirtualCameraSettings::retry)
+        button("Try again", "virtualCamera-retry", [](VirtualCameraSettings& model) { model.retry(); })
             ->setEnabled(!installer.activationOutstanding());
         break;
     case Kind::installed:
-        button("Remove Ostrel Camera", "virtualCamera-remove", &VirtualCameraSettings::remove);
+        button("Remove Ostrel Camera", "virtualCamera-remove", [](VirtualCameraSettings& model) { model.remove(); });
         break;
     case Kind::needsAppInApplications:
     case Kind::failed:
-        button("Try again", "virtualCamera-retry", &VirtualCameraSettings::retry);
+        button("Try again", "virtualCamera-retry", [](VirtualCameraSettings& model) { model.retry(); });
         break;
     }
     m_actions->setVisible(!m_actions->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
