@@ -548,6 +548,19 @@ void CompositorRecorder::drainAudioLocked()
 
 // Finishing.
 
+void CompositorRecorder::padSoundLocked()
+{
+    if (!m_audioInput || !m_sessionStart || !m_acceptedStamp.isNumeric())
+        return;
+    const MediaTime pictureEnd = m_acceptedStamp + MediaTime {1, m_framesPerSecond};
+    const auto end = static_cast<std::int64_t>(std::llround((pictureEnd - *m_sessionStart).seconds() * audioRate));
+    std::int64_t sound = m_audioWritten;
+    for (const MicPiece& piece : m_pieces)
+        sound = std::max(sound, piece.start + static_cast<std::int64_t>(piece.samples.size()));
+    if (end > sound)
+        m_pieces.push_back({std::vector<float>(static_cast<std::size_t>(end - sound), 0.0F), sound});
+}
+
 void CompositorRecorder::holdLastPicture(double until)
 {
     PixelBufferRef picture;
@@ -597,6 +610,8 @@ void CompositorRecorder::finish(std::optional<double> heldUntil)
         const std::lock_guard lock(m_lock);
         m_lastPicture.reset();
         m_audioClosed = true;
+        if (heldUntil)
+            padSoundLocked();
         session = std::move(m_session);
     }
     if (session) {

@@ -154,6 +154,36 @@ TEST(CompositorRecorder, RepeatsTheLastPictureForSlotsNoFrameReached)
     EXPECT_EQ(rig.recorder->mediaDurationMs(), 335U);
 }
 
+// A microphone that goes away for a while and comes back, then goes away again until the stop (its
+// sound server restarted, then went away once more): the sound keeps each block at its capture
+// time, is silent where nothing was heard, and lasts as long as the picture, to the stop.
+TEST(CompositorRecorder, SoundThatGoesAwayIsSilenceAndEndsWithThePictureAtTheStop)
+{
+    Rig rig;
+    EXPECT_TRUE(rig.recorder->append(frame(64, 36, 1), 64, 36));
+    ASSERT_TRUE(testing::until([&] { return rig.recorder->encodedFrames() == 1; }, std::chrono::seconds(10)));
+    rig.recorder->appendMicrophone(std::vector<float>(4800, 0.25F), 48000, 10.0);
+    rig.recorder->appendMicrophone(std::vector<float>(4800, 0.5F), 48000, 10.5);
+    rig.recorder->finish(/*heldUntil=*/12.0);
+    EXPECT_EQ(rig.recorder->failure(), "");
+    EXPECT_EQ(rig.recorder->mediaDurationMs(), 2033U) << "61 slots up to the stop";
+    const FakeAssetWriterRecord record = rig.record();
+    const std::vector<float> sound = record.allSamples();
+    ASSERT_EQ(sound.size(), 61U * 48000 / 30) << "the sound ends with the picture";
+    EXPECT_EQ(sound[4799], 0.25F);
+    EXPECT_EQ(sound[4800], 0.0F) << "silence while nothing was heard";
+    EXPECT_EQ(sound[23999], 0.0F);
+    EXPECT_EQ(sound[24000], 0.5F) << "the sound that came back at its capture time";
+    EXPECT_EQ(sound[28799], 0.5F);
+    EXPECT_EQ(sound[28800], 0.0F);
+    EXPECT_EQ(sound.back(), 0.0F);
+    MediaTime next = MediaTime::zero();
+    for (const auto& chunk : record.sounds) {
+        EXPECT_EQ(chunk.presentation, next) << "back to back";
+        next = chunk.presentation + MediaTime {static_cast<std::int64_t>(chunk.samples.size()), 48000};
+    }
+}
+
 TEST(CompositorRecorder, PlacesAndPacesFramesByWhenTheirScreenPictureWasTaken)
 {
     Rig rig;
