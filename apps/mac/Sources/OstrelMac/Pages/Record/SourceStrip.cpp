@@ -461,9 +461,11 @@ void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
         stopped || waiting ? 2 : 1);
     m_camera->setState("Camera", QString::fromStdString(SourceCards::cameraName(cameraOn, m_devices->cameraName())),
         cameraOn, cameraOn ? std::optional<double>(meters.cameraLevel) : std::nullopt);
+    // A microphone that went away says so on the card, whole on two lines, until it is back.
+    const std::optional<std::string>& micLoss = m_devices->microphoneLoss();
     m_microphone->setState(QString::fromStdString(SourceCards::micKind(compositor.micNoiseReduction())),
-        QString::fromStdString(SourceCards::micName(m_devices->microphoneName())),
-        m_devices->microphoneName().has_value(), meters.micLevel);
+        QString::fromStdString(SourceCards::micName(m_devices->microphoneName(), micLoss)),
+        m_devices->microphoneName().has_value(), meters.micLevel, !m_devices->microphoneName() && micLoss ? 2 : 1);
     const bool systemOn = m_preview->systemAudioOn();
     m_systemAudio->setState(systemOn, systemOn ? std::optional<double>(meters.systemLevel) : std::nullopt);
     m_record->redraw(now);
