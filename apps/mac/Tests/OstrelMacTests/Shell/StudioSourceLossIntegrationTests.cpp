@@ -13,10 +13,17 @@
 #include "Composite/Compositor.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "KeyringDaemon.hpp"
+#include "Live/DestinationDraft.hpp"
+#include "Pages/Live/GoLiveButton.hpp"
+#include "Pages/Live/GoLivePage.hpp"
+#include "Pages/Live/GoLivePageModel.hpp"
 #include "Pages/Record/RecordControl.hpp"
 #include "Pages/Record/SourceStrip.hpp"
 #include "Pages/Record/StudioPreview.hpp"
+#include "Platform/Keychain/Keychain.hpp"
 #include "ProbedMovie.hpp"
+#include "QtWait.hpp"
 #include "ShellView.hpp"
 #include "ShellWindow.hpp"
 #include "SoundServer.hpp"
@@ -40,6 +47,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -50,6 +59,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// What the studio says of a microphone whose sound server went away.
+const QString gone = QStringLiteral("The sound device went away. Waiting for it to come back.");
 
 bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s)
 {
@@ -122,6 +134,16 @@ double seconds(std::optional<std::uint64_t> milliseconds)
     return static_cast<double>(milliseconds.value_or(0)) / 1000.0;
 }
 
+// The level of the tone in three seconds of what the ingest relays of `stream` now.
+double ingestToneLevel(const std::string& stream)
+{
+    const ProcessResult read = testing::runHandled({.program = "/usr/bin/ffmpeg", .arguments = {"-v", "error",
+        "-rw_timeout", "5000000", "-i", stream, "-t", "3", "-vn", "-ac", "1", "-ar", "48000", "-f", "f32le", "-"}}, 20s);
+    std::vector<float> sound(read.output.size() / sizeof(float));
+    std::memcpy(sound.data(), read.output.data(), sound.size() * sizeof(float));
+    return testing::steadyToneLevel(sound, 48000, 440);
+}
+
 // Killed three seconds into a take and back two seconds later, as the issue found it: the Mic card
 // and the page's microphone line say that the sound device went away and that the studio waits
 // for it, the log has the line, the microphone is open again within a few seconds of the server's
@@ -173,10 +195,9 @@ TEST(StudioSourceLoss, TheSoundServerRestartedMidTakeIsToldAndTheTakeKeepsItsSou
     const double killedBy = clock();
     const auto lost = Clock::now();
     player.reset();
-    const QString said = QString::fromUtf8(CameraMicFeed::soundServerLostStatus);
-    EXPECT_TRUE(runUntil([&] { return card->name() == said && !card->isOn(); }, 5s))
+    EXPECT_TRUE(runUntil([&] { return card->name() == gone && !card->isOn(); }, 5s))
         << card->name().toStdString() << " / " << feeds.devices->microphoneStatus();
-    EXPECT_TRUE(runUntil([&] { return shows(*page, said); }, 5s)) << "the page's microphone line says it too";
+    EXPECT_TRUE(runUntil([&] { return shows(*page, gone); }, 5s)) << "the page's microphone line says it too";
     EXPECT_TRUE(runUntil([] { return logSays("The sound server went away."); }, 5s)) << "the log has a line";
     save(window, "sound-server-gone-mid-take.png");
 
@@ -241,6 +262,91 @@ TEST(StudioSourceLoss, TheSoundServerRestartedMidTakeIsToldAndTheTakeKeepsItsSou
     EXPECT_GT(toneBetween(kept, 1.0, killedAfter - 0.3), 0.2) << "the tone before the server went; " << figures;
     EXPECT_LT(peakBetween(kept, killedBy + 0.3, reopenedAt - 0.3), 0.01) << "silence while it was away; " << figures;
     EXPECT_GT(toneBetween(kept, hearsAgainAt + 0.3, stoppedAt - 0.3), 0.2) << "the tone once it was back; " << figures;
+}
+
+// Killed while live and back two seconds later: the live page says the stream has no microphone
+// while the server is away and stops saying it once the microphone is open again, the stream at
+// the ingest carries the microphone's tone again without a restart, and the live take saved at the
+// Stop holds picture and sound to the same end, decoding without an error.
+TEST(StudioSourceLoss, TheSoundServerRestartedWhileLiveComesBackOnTheStreamAndInTheLiveTake)
+{
+    const char* port = std::getenv("OSTREL_TEST_RTMP_PORT");
+    ASSERT_TRUE(port && *port && std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        << "needs the ingest and the session bus of scripts/test-services";
+    const testing::KeyringDaemon keyring;
+    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
+    const std::string ingest = "rtmp://127.0.0.1:" + std::string(port) + "/live";
+    const testing::SoundServer::Restore restore;
+    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
+    ASSERT_EQ(testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/2, /*seconds=*/120).exit, (ProcessExit {0, false}));
+
+    StudioApplication studio;
+    ShellWindow& window = studio.openWindow();
+    StudioMenu& menu = studio.menu();
+    const std::string id = window.view().windowID();
+    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
+    menu.open(ShellSection::goLive, id);
+    GoLivePage* page = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
+    const WindowStudio& feeds = window.view().studio();
+    Compositor& compositor = feeds.preview->compositor();
+    ASSERT_TRUE(runUntil([&] { return feeds.preview->image() != nullptr && feeds.devices->microphoneName(); }, 20s))
+        << feeds.devices->microphoneStatus();
+    const std::optional<std::string> name = feeds.devices->microphoneName();
+    auto player = testing::playSound(tone);
+
+    GoLivePageModel& model = page->model();
+    DestinationDraft destination(nullptr, {}, {});
+    destination.choice = DestinationChoice::rtmp;
+    destination.name = "A";
+    destination.url = ingest;
+    destination.key = "sound-server";
+    ASSERT_NO_THROW(model.saveDestination(destination));
+    model.toggleDestination(model.presets()[0], true);
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Started."; }, 30s)) << page->message().toStdString();
+    const std::optional<std::filesystem::path> take = menu.captures().liveProgramURL();
+    ASSERT_TRUE(take) << "the live take records while live";
+    const auto clock = [&] { return seconds(compositor.pictureMilliseconds(Clock::now())); };
+    ASSERT_TRUE(runUntil([&] { return clock() >= 3.0; }, 20s));
+
+    ASSERT_TRUE(testing::SoundServer::stop());
+    const auto lost = Clock::now();
+    player.reset();
+    const QString missing = "No microphone in this stream.";
+    EXPECT_TRUE(runUntil([&] { return feeds.devices->microphoneStatus() == gone.toStdString(); }, 5s))
+        << feeds.devices->microphoneStatus();
+    EXPECT_TRUE(runUntil([&] { return shows(*page, missing); }, 5s)) << "the live page says the microphone is gone";
+    save(window, "sound-server-gone-while-live.png");
+
+    ASSERT_TRUE(runUntil([&] { return Clock::now() - lost >= 2s; }, 5s));
+    ASSERT_TRUE(testing::SoundServer::start());
+    player = testing::playSound(tone);
+    EXPECT_TRUE(runUntil([&] { return feeds.devices->microphoneName() == name; }, 5s))
+        << "the microphone is open again within a few seconds: " << feeds.devices->microphoneStatus();
+    EXPECT_TRUE(runUntil([&] { return compositor.recentMicrophoneLevel(Clock::now()) > 0.2F; }, 10s))
+        << "the microphone hears the tone again";
+    EXPECT_TRUE(runUntil([&] { return !shows(*page, missing); }, 10s)) << "the live page no longer says it is gone";
+    // What the ingest relays now was encoded a while ago, longer on a busy machine: listen until
+    // the tone comes.
+    double level = 0;
+    EXPECT_TRUE(runUntil([&] { return (level = ingestToneLevel(ingest + "/sound-server")) > 0.1; }, 60s))
+        << "the stream carries the tone again: " << level;
+    EXPECT_TRUE(compositor.isPublishing()) << "the stream went on without a restart";
+    save(window, "sound-server-back-while-live.png");
+
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
+    player.reset();
+    const auto probed = testing::probe(*take);
+    ASSERT_TRUE(probed) << "ffprobe reads " << *take;
+    const auto picture = probed->first("video");
+    const auto sound = probed->first("audio");
+    ASSERT_TRUE(picture && sound);
+    RecordProperty("live_picture_seconds", std::to_string(picture->duration));
+    RecordProperty("live_sound_seconds", std::to_string(sound->duration));
+    EXPECT_NEAR(sound->duration, picture->duration, 1.0 / picture->frameRate) << "the sound ends with the picture";
+    EXPECT_EQ(testing::decodeErrors(*take), "");
 }
 
 } // namespace
