@@ -87,6 +87,19 @@ void recordHotKey(testing::XTestInput& input)
     input.sync();
 }
 
+// The page of `section` in `window`, once the window has the focus and shows it; null otherwise.
+template<typename Page>
+Page* shownPage(StudioMenu& menu, const ShellWindow& window, ShellSection section)
+{
+    const std::string id = window.view().windowID();
+    if (!runUntil([&] { return menu.windows().isFocused(id); }))
+        return nullptr;
+    menu.open(section, id);
+    Page* page = nullptr;
+    (void)runUntil([&] { return (page = qobject_cast<Page*>(window.view().pageWidget())) != nullptr; });
+    return page;
+}
+
 // Whether a label shown on `page` says `sentence`.
 bool shows(const QWidget& page, const QString& sentence)
 {
@@ -164,11 +177,8 @@ TEST(StudioSourceLoss, TheSoundServerRestartedMidTakeIsToldAndTheTakeKeepsItsSou
     StudioApplication studio;
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
-    const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
-    menu.open(ShellSection::studio, id);
-    StudioPreview* page = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<StudioPreview*>(window.view().pageWidget())) != nullptr; }));
+    auto* page = shownPage<StudioPreview>(menu, window, ShellSection::studio);
+    ASSERT_TRUE(page);
     const WindowStudio& feeds = window.view().studio();
     // System sound on, as its switch turns it on.
     feeds.sources->setSystemAudio(true);
@@ -283,11 +293,8 @@ TEST(StudioSourceLoss, TheSoundServerRestartedWhileLiveComesBackOnTheStreamAndIn
     StudioApplication studio;
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
-    const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
-    menu.open(ShellSection::goLive, id);
-    GoLivePage* page = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
+    auto* page = shownPage<GoLivePage>(menu, window, ShellSection::goLive);
+    ASSERT_TRUE(page);
     const WindowStudio& feeds = window.view().studio();
     Compositor& compositor = feeds.preview->compositor();
     ASSERT_TRUE(runUntil([&] { return feeds.preview->image() != nullptr && feeds.devices->microphoneName(); }, 20s))
