@@ -557,8 +557,12 @@ void CompositorRecorder::padSoundLocked()
     std::int64_t sound = m_audioWritten;
     for (const MicPiece& piece : m_pieces)
         sound = std::max(sound, piece.start + static_cast<std::int64_t>(piece.samples.size()));
-    if (end > sound)
-        m_pieces.push_back({std::vector<float>(static_cast<std::size_t>(end - sound), 0.0F), sound});
+    if (end <= sound)
+        return;
+    // One chunk of silence that ends with the picture: the gap before it is written as any gap
+    // is, a chunk at a time, so a long one never sits in memory whole.
+    const std::int64_t last = std::min<std::int64_t>(end - sound, 1024);
+    m_pieces.push_back({std::vector<float>(static_cast<std::size_t>(last), 0.0F), end - last});
 }
 
 void CompositorRecorder::holdLastPicture(double until)

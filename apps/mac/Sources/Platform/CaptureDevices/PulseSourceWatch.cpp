@@ -264,6 +264,9 @@ std::unique_ptr<PulseSourceWatch> PulseSourceWatch::start(CaptureDevices::Remove
     } catch (const std::system_error&) {
         return nullptr;
     }
+    // A watch that reports what is listed as arrived has no use for the list before it returns.
+    if (!state->removed && listed == ListedAtStart::reported)
+        return std::make_unique<PulseSourceWatch>(std::move(state));
     {
         // The thread gives up on a first attempt after its own limits; this bound only keeps a
         // start from waiting on a thread that never got to run.

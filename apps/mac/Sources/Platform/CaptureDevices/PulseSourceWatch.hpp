@@ -23,8 +23,9 @@ public:
     static constexpr std::chrono::milliseconds retryPace {500};
 
     // Waits up to two seconds for the server's list, so that a removal right after the start is
-    // seen and what the list holds counts as there already (reported as arrived only with
-    // `listed` reported). Null only when the watch cannot be made at all (no main loop, no thread).
+    // seen and what the list holds counts as there already; a watch of arrivals alone that reports
+    // what is listed (`listed` reported) returns at once. Null only when the watch cannot be made
+    // at all (no main loop, no thread).
     [[nodiscard]] static std::unique_ptr<PulseSourceWatch> start(CaptureDevices::Removed removed,
         CaptureDevices::Arrived arrived = {}, ListedAtStart listed = ListedAtStart::ignored);
     ~PulseSourceWatch() override;
