@@ -508,6 +508,18 @@ bool CompositorRecorder::writeAudioLocked(std::vector<float> chunk)
     return true;
 }
 
+bool CompositorRecorder::writeSilenceLocked(std::int64_t gap)
+{
+    constexpr std::int64_t chunk = 1024;
+    // Past the track's first chunk (which sets where the track starts), a gap of more than a
+    // second goes a second at a time: one chunk at its end, the writer filling what lies before
+    // it with silence itself. Minutes of a microphone away then take moments to catch up, within
+    // the microphone's queue while the take runs and within the drain at the stop.
+    if (gap > audioRate && m_audioWritten > 0)
+        m_audioWritten += audioRate - chunk;
+    return writeAudioLocked(std::vector<float>(static_cast<std::size_t>(std::min(gap, chunk)), 0.0F));
+}
+
 void CompositorRecorder::drainAudioLocked()
 {
     if (!m_audioInput || !m_writer || noteWriterFailedLocked("audio ") || m_writer->status() != AssetWriterStatus::writing
@@ -518,7 +530,7 @@ void CompositorRecorder::drainAudioLocked()
         return;
     for (;;) {
         if (const auto gap = silenceGapLocked()) {
-            if (!writeAudioLocked(std::vector<float>(static_cast<std::size_t>(std::min<std::int64_t>(*gap, 1024)), 0.0F)))
+            if (!writeSilenceLocked(*gap))
                 return;
         } else {
             if (m_pieces.empty())

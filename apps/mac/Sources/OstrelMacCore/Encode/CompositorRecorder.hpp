@@ -142,6 +142,8 @@ private:
     void resolveWaitingLocked();
     void trimPiecesLocked();
     [[nodiscard]] std::optional<std::int64_t> silenceGapLocked() const;
+    // Silence over the first stretch of a gap of `gap` samples before the next piece.
+    [[nodiscard]] bool writeSilenceLocked(std::int64_t gap);
     void drainAudioLocked();
     [[nodiscard]] bool writeAudioLocked(std::vector<float> chunk);
     [[nodiscard]] std::int64_t queuedAudioLocked() const;

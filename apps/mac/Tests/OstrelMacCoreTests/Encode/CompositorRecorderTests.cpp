@@ -154,6 +154,21 @@ TEST(CompositorRecorder, RepeatsTheLastPictureForSlotsNoFrameReached)
     EXPECT_EQ(rig.recorder->mediaDurationMs(), 335U);
 }
 
+// The sound track as a player hears it: each chunk at its presentation time, and silence in any
+// gap before one, as the writer fills it; none when chunks overlap or go back in time.
+std::optional<std::vector<float>> heardTrack(const FakeAssetWriterRecord& record)
+{
+    std::vector<float> track;
+    for (const auto& chunk : record.sounds) {
+        const std::int64_t at = chunk.presentation.convertScale(48000).value;
+        if (at < static_cast<std::int64_t>(track.size()))
+            return std::nullopt;
+        track.resize(static_cast<std::size_t>(at), 0.0F);
+        track.insert(track.end(), chunk.samples.begin(), chunk.samples.end());
+    }
+    return track;
+}
+
 // A microphone that goes away for a while and comes back, then goes away again until the stop (its
 // sound server restarted, then went away once more): the sound keeps each block at its capture
 // time, is silent where nothing was heard, and lasts as long as the picture, to the stop.
@@ -167,21 +182,38 @@ TEST(CompositorRecorder, SoundThatGoesAwayIsSilenceAndEndsWithThePictureAtTheSto
     rig.recorder->finish(/*heldUntil=*/12.0);
     EXPECT_EQ(rig.recorder->failure(), "");
     EXPECT_EQ(rig.recorder->mediaDurationMs(), 2033U) << "61 slots up to the stop";
+    const std::optional<std::vector<float>> sound = heardTrack(rig.record());
+    ASSERT_TRUE(sound) << "the chunks follow each other";
+    ASSERT_EQ(sound->size(), 61U * 48000 / 30) << "the sound ends with the picture";
+    EXPECT_EQ((*sound)[4799], 0.25F);
+    EXPECT_EQ((*sound)[4800], 0.0F) << "silence while nothing was heard";
+    EXPECT_EQ((*sound)[23999], 0.0F);
+    EXPECT_EQ((*sound)[24000], 0.5F) << "the sound that came back at its capture time";
+    EXPECT_EQ((*sound)[28799], 0.5F);
+    EXPECT_EQ((*sound)[28800], 0.0F);
+    EXPECT_EQ(sound->back(), 0.0F);
+}
+
+// A microphone back after five minutes away: its sound is placed at its time, and the five minutes
+// go to the writer as silence a second at a time, which it fills itself, so catching up takes one
+// block's turn and not the microphone's queue.
+TEST(CompositorRecorder, MinutesWithoutSoundGoToTheWriterASecondAtATime)
+{
+    Rig rig;
+    EXPECT_TRUE(rig.recorder->append(frame(64, 36, 1), 64, 36));
+    ASSERT_TRUE(testing::until([&] { return rig.recorder->encodedFrames() == 1; }, std::chrono::seconds(10)));
+    rig.recorder->appendMicrophone(std::vector<float>(4800, 0.25F), 48000, 10.0);
+    rig.recorder->appendMicrophone(std::vector<float>(4800, 0.5F), 48000, 310.0);
+    rig.recorder->finish();
+    EXPECT_EQ(rig.recorder->failure(), "");
     const FakeAssetWriterRecord record = rig.record();
-    const std::vector<float> sound = record.allSamples();
-    ASSERT_EQ(sound.size(), 61U * 48000 / 30) << "the sound ends with the picture";
-    EXPECT_EQ(sound[4799], 0.25F);
-    EXPECT_EQ(sound[4800], 0.0F) << "silence while nothing was heard";
-    EXPECT_EQ(sound[23999], 0.0F);
-    EXPECT_EQ(sound[24000], 0.5F) << "the sound that came back at its capture time";
-    EXPECT_EQ(sound[28799], 0.5F);
-    EXPECT_EQ(sound[28800], 0.0F);
-    EXPECT_EQ(sound.back(), 0.0F);
-    MediaTime next = MediaTime::zero();
-    for (const auto& chunk : record.sounds) {
-        EXPECT_EQ(chunk.presentation, next) << "back to back";
-        next = chunk.presentation + MediaTime {static_cast<std::int64_t>(chunk.samples.size()), 48000};
-    }
+    EXPECT_LT(record.sounds.size(), 400U) << "a chunk a second of the gap (its last second a chunk at a time), not 14,000";
+    const std::optional<std::vector<float>> sound = heardTrack(record);
+    ASSERT_TRUE(sound) << "the chunks follow each other";
+    ASSERT_EQ(sound->size(), 300U * 48000 + 4800);
+    EXPECT_EQ((*sound)[4800], 0.0F);
+    EXPECT_EQ((*sound)[300 * 48000 - 1], 0.0F);
+    EXPECT_EQ((*sound)[300 * 48000], 0.5F) << "at its capture time";
 }
 
 TEST(CompositorRecorder, PlacesAndPacesFramesByWhenTheirScreenPictureWasTaken)
