@@ -23,9 +23,11 @@ std::string SourceCards::cameraName(bool drawn, std::string_view name)
     return drawn ? std::string(name) : std::string("Off");
 }
 
-std::string SourceCards::micName(const std::optional<std::string>& name)
+std::string SourceCards::micName(const std::optional<std::string>& name, const std::optional<std::string>& loss)
 {
-    return name ? *name : std::string("None");
+    if (name)
+        return *name;
+    return loss ? *loss : std::string("None");
 }
 
 std::string SourceCards::accessibleLabel(std::string_view kind, std::string_view name)

@@ -16,8 +16,9 @@ namespace ostrel::SourceCards {
 [[nodiscard]] bool cameraDrawn(bool enabled, std::int64_t pictureWidth);
 // The open camera's name while the camera is drawn, else "Off".
 [[nodiscard]] std::string cameraName(bool drawn, std::string_view name);
-// "None" without a microphone.
-[[nodiscard]] std::string micName(const std::optional<std::string>& name);
+// The open microphone's name; while the feed waits for one that went away, the sentence that says
+// so (`loss`); "None" without either.
+[[nodiscard]] std::string micName(const std::optional<std::string>& name, const std::optional<std::string>& loss = {});
 // "Screen, Display 1".
 [[nodiscard]] std::string accessibleLabel(std::string_view kind, std::string_view name);
 // "42 percent" (the fraction cut off); empty without a level.

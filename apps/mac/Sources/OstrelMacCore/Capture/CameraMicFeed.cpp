@@ -12,6 +12,7 @@
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
+#include "Support/Log.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/Text.hpp"
 
@@ -87,11 +88,11 @@ namespace {
 
 // Runs off the main thread: opens what is allowed, binds the identity and starts the session
 // unless the sink was retired meanwhile. `microphoneLost` hears, on the session's thread, that the
-// microphone's source went away while it ran.
+// microphone's source or the sound server went away while it ran.
 CameraMicFeed::Opened open(const std::shared_ptr<const CaptureFeedServices>& shared, bool cameraAllowed, bool microphoneAllowed,
     const std::optional<std::string>& cameraID, const std::optional<std::string>& microphoneID,
     const std::shared_ptr<CameraMicSink>& sink, const std::shared_ptr<CameraMicIdentity>& identity,
-    const std::function<void()>& microphoneLost)
+    const std::function<void(AudioCaptureFailure)>& microphoneLost)
 {
     const CaptureFeedServices& services = *shared;
     CameraMicFeed::Opened opened;
@@ -122,8 +123,8 @@ CameraMicFeed::Opened open(const std::shared_ptr<const CaptureFeedServices>& sha
             {[sink](AudioBlock&& block) { sink->captureMicrophone(block); },
                 [shared, microphoneLost](AudioCaptureFailure failure) {
                     writeDiagnostic(*shared, "OstrelMac microphone: " + audioCaptureFailureText(failure));
-                    if (failure == AudioCaptureFailure::sourceLost)
-                        microphoneLost();
+                    if (failure == AudioCaptureFailure::sourceLost || failure == AudioCaptureFailure::serverLost)
+                        microphoneLost(failure);
                 }});
         if (microphone.session) {
             opened.microphone = true;
@@ -282,12 +283,13 @@ void CameraMicFeed::openSession(const std::shared_ptr<Start>& run)
         });
 
     const std::shared_ptr<CameraMicSink> sink = m_sink;
-    std::function<void()> microphoneLost = [weak, &main, sink, compositor = run->compositor, preview = run->preview] {
-        main.post([weak, sink, compositor, preview] {
-            if (const auto self = weak.lock())
-                self->lostMicrophone(sink, compositor, preview);
-        });
-    };
+    std::function<void(AudioCaptureFailure)> microphoneLost
+        = [weak, &main, sink, compositor = run->compositor, preview = run->preview](AudioCaptureFailure failure) {
+              main.post([weak, sink, compositor, preview, failure] {
+                  if (const auto self = weak.lock())
+                      self->lostMicrophone(sink, compositor, preview, failure);
+              });
+          };
     m_services->background.launch([weak, services = m_services, cameraAllowed, microphoneAllowed, cameraID = m_preferredCameraID,
                                      microphoneID = m_preferredMicrophoneID, sink, identity, run,
                                      microphoneLost = std::move(microphoneLost)] {
@@ -329,6 +331,9 @@ void CameraMicFeed::afterOpen(const std::shared_ptr<Start>& run, const std::shar
     } else if (cameraAllowed) {
         assign(m_cameraStatus, std::string("No camera is available."));
     }
+    assign(m_microphoneLoss, std::optional<std::string>());
+    if (std::exchange(m_microphoneReturning, false) && opened.microphone)
+        Log::write("microphone " + opened.microphoneName + " is back: the studio records from it again.");
     if (opened.microphoneMissing) {
         assign(m_microphoneStatus, std::string("That microphone is unplugged."));
         assign(m_microphoneName, std::optional<std::string>());
@@ -383,16 +388,26 @@ void CameraMicFeed::presentedCameraFrame(const std::string& label)
 }
 
 // A microphone whose source went away is no longer open: the pages read no name for it, as after
-// a start that found it missing. The feed starts again once it (or, for the system's default, any
-// microphone) comes back.
+// a start that found it missing, and the Mic card says why. The feed starts again once it (or, for
+// the system's default, any microphone) comes back. A sound server that went away takes every
+// source with it; what it lists once it answers again has come back, and it may answer again
+// before the watch first asks (a server the session restarts on the next connection).
 void CameraMicFeed::lostMicrophone(const std::shared_ptr<CameraMicSink>& sink,
-    const std::shared_ptr<Compositor>& compositor, const std::shared_ptr<DisplayPreview>& preview)
+    const std::shared_ptr<Compositor>& compositor, const std::shared_ptr<DisplayPreview>& preview,
+    AudioCaptureFailure failure)
 {
     if (sink != m_sink)
         return;
     const std::optional<std::string> chosen = givenID(m_preferredMicrophoneID);
-    assign(m_microphoneStatus, std::string(chosen ? "That microphone is unplugged." : "No microphone is available."));
+    const bool serverLost = failure == AudioCaptureFailure::serverLost;
+    const std::string status = serverLost ? soundServerLostStatus
+        : chosen                          ? "That microphone is unplugged."
+                                          : "No microphone is available.";
+    Log::write("microphone " + m_microphoneName.value_or("(the default)") + ": " + audioCaptureFailureText(failure)
+        + " Waiting for it to come back.");
+    assign(m_microphoneStatus, status);
     assign(m_microphoneName, std::optional<std::string>());
+    assign(m_microphoneLoss, std::optional(status));
     std::weak_ptr<CameraMicFeed> weak = weak_from_this();
     MainExecutor& main = m_services->mainExecutor;
     m_microphoneReturn = m_services->devices.watchMicrophoneArrivals(
@@ -401,12 +416,14 @@ void CameraMicFeed::lostMicrophone(const std::shared_ptr<CameraMicSink>& sink,
                 return;
             main.post([weak, sink, compositor, preview] {
                 const auto self = weak.lock();
-                if (!self || sink != self->m_sink)
+                if (!self || sink != self->m_sink || !self->m_microphoneReturn)
                     return;
                 self->m_microphoneReturn.reset();
+                self->m_microphoneReturning = true;
                 self->use(self->m_preferredCameraID, self->m_preferredMicrophoneID, compositor, preview);
             });
-        });
+        },
+        serverLost ? ListedAtStart::reported : ListedAtStart::ignored);
 }
 
 void CameraMicFeed::heardMicrophone(const std::string& label, float peak)

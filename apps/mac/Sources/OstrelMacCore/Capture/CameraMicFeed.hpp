@@ -28,6 +28,7 @@
 
 namespace ostrel {
 
+enum class AudioCaptureFailure;
 class CameraMicSink;
 class CaptureDeviceWatch;
 class Compositor;
@@ -40,6 +41,8 @@ public:
     static constexpr const char* microphonePermissionStatus
         = "Microphone is off for OstrelMac. Levels stay quiet until macOS allows this app.";
     static constexpr const char* queueLabel = "com.ostrel.mac.camera";
+    // The sound server went away while the microphone ran; the feed opens it again once it is back.
+    static constexpr const char* soundServerLostStatus = "The sound device went away. Waiting for it to come back.";
 
     // Called on the main thread when the operation that was given it has ended.
     using Done = std::function<void()>;
@@ -73,6 +76,9 @@ public:
     [[nodiscard]] int cameraFramesPerSecond() const { return m_cameraFramesPerSecond; }
     [[nodiscard]] const std::string& cameraName() const { return m_cameraName; }
     [[nodiscard]] const std::optional<std::string>& microphoneName() const { return m_microphoneName; }
+    // While the feed waits for a microphone that went away as it ran, the sentence that says so
+    // (the status of that moment), for the Mic card to show in place of a name; none otherwise.
+    [[nodiscard]] const std::optional<std::string>& microphoneLoss() const { return m_microphoneLoss; }
     [[nodiscard]] bool isRunning() const { return m_session != nullptr; }
     [[nodiscard]] bool isStarting() const { return m_startInFlight; }
     [[nodiscard]] std::int64_t cameraFrames() const { return m_cameraFrames; }
@@ -111,10 +117,10 @@ private:
     void presentedCameraFrame(const std::string& label);
     // A reading the status line shows (Compositor::MicrophoneLevel::isShown).
     void heardMicrophone(const std::string& label, float peak);
-    // The microphone of the start that `sink` serves went away while it ran; that start ran with
-    // `compositor` and `preview`, which a start once it is back runs with again.
+    // The microphone of the start that `sink` serves went away while it ran (`failure` says how);
+    // that start ran with `compositor` and `preview`, which a start once it is back runs with again.
     void lostMicrophone(const std::shared_ptr<CameraMicSink>& sink, const std::shared_ptr<Compositor>& compositor,
-        const std::shared_ptr<DisplayPreview>& preview);
+        const std::shared_ptr<DisplayPreview>& preview, AudioCaptureFailure failure);
     void stopInBackground(std::shared_ptr<Session> session);
     void log(const char* prefix, const std::string& text) const;
 
@@ -134,6 +140,9 @@ private:
     std::vector<double> m_cameraTimes;
     std::string m_cameraName = "Camera";
     std::optional<std::string> m_microphoneName;
+    std::optional<std::string> m_microphoneLoss;
+    // The start under way opens a microphone that came back.
+    bool m_microphoneReturning = false;
     std::string m_rateName = "Camera";
 
     // Uses that came while a start was under way; the start that follows them runs when it ends.

@@ -7,6 +7,7 @@
 #include "Capture/DisplayStreamSink.hpp"
 #include "Capture/LiveRate.hpp"
 #include "Support/Clock.hpp"
+#include "Support/Log.hpp"
 #include "Support/MainExecutor.hpp"
 
 #include <fmt/format.h>
@@ -197,10 +198,12 @@ void DisplayPreview::noteAudioLevel(const Compositor::MicrophoneLevel& level)
     assign(m_audioStatus, fmt::format("System audio · peak {:.2f}", std::min(level.peak, 1.0F)));
 }
 
-// Reported like a lost microphone; the line waits for the sound that the next apply opens again.
+// Reported like a lost microphone; the line waits for the sound that the next apply opens again,
+// or the stream itself once the sound server that went away is back.
 void DisplayPreview::noteAudioLost(const std::string& message)
 {
     writeLine("system audio stopped. " + message);
+    Log::write("system audio stopped: " + message + " Waiting for it to come back.");
     if (m_choice.systemAudio && !isHeld())
         assign(m_audioStatus, std::string("System audio · waiting"));
 }

@@ -41,7 +41,8 @@ std::string runtimeText(CameraCaptureFailure failure)
 
 std::string runtimeText(AudioCaptureFailure failure)
 {
-    return failure == AudioCaptureFailure::sourceLost ? "disconnected" : "capture stopped";
+    const bool gone = failure == AudioCaptureFailure::sourceLost || failure == AudioCaptureFailure::serverLost;
+    return gone ? "disconnected" : "capture stopped";
 }
 
 bool listed(CaptureDevices& devices, CaptureMedia media, const std::string& uniqueID)

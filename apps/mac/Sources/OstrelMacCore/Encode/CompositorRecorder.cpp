@@ -508,6 +508,18 @@ bool CompositorRecorder::writeAudioLocked(std::vector<float> chunk)
     return true;
 }
 
+bool CompositorRecorder::writeSilenceLocked(std::int64_t gap)
+{
+    constexpr std::int64_t chunk = 1024;
+    // Past the track's first chunk (which sets where the track starts), a gap of more than a
+    // second goes a second at a time: one chunk at its end, the writer filling what lies before
+    // it with silence itself. Minutes of a microphone away then take moments to catch up, within
+    // the microphone's queue while the take runs and within the drain at the stop.
+    if (gap > audioRate && m_audioWritten > 0)
+        m_audioWritten += audioRate - chunk;
+    return writeAudioLocked(std::vector<float>(static_cast<std::size_t>(std::min(gap, chunk)), 0.0F));
+}
+
 void CompositorRecorder::drainAudioLocked()
 {
     if (!m_audioInput || !m_writer || noteWriterFailedLocked("audio ") || m_writer->status() != AssetWriterStatus::writing
@@ -518,7 +530,7 @@ void CompositorRecorder::drainAudioLocked()
         return;
     for (;;) {
         if (const auto gap = silenceGapLocked()) {
-            if (!writeAudioLocked(std::vector<float>(static_cast<std::size_t>(std::min<std::int64_t>(*gap, 1024)), 0.0F)))
+            if (!writeSilenceLocked(*gap))
                 return;
         } else {
             if (m_pieces.empty())
@@ -550,16 +562,15 @@ void CompositorRecorder::drainAudioLocked()
 
 // The sound track ends where the picture does: what the sound had not reached by the last
 // picture's end (the microphone's last block still on its way at the stop, or a sound device that
-// went away and did not come back) is silence, and sound past that end is left out. A movie whose
-// tracks end apart plays its last moments with a still picture or none.
+// went away and did not come back) is silence, and sound captured past that end is left out. A
+// movie whose tracks end apart plays its last moments with a still picture or none.
 void CompositorRecorder::endSoundWithPictureLocked()
 {
-    if (!m_recordsAudio || !m_acceptedStamp.isNumeric())
+    if (!m_audioInput || !m_sessionStart || !m_acceptedStamp.isNumeric())
         return;
-    const MediaTime start = m_sessionStart.value_or(MediaTime::zero());
-    const MediaTime pictureEnd = m_acceptedStamp + MediaTime {1, m_framesPerSecond} - start;
-    const std::int64_t end = pictureEnd.convertScale(audioRate).value;
-    std::int64_t reached = m_audioWritten;
+    const MediaTime pictureEnd = m_acceptedStamp + MediaTime {1, m_framesPerSecond};
+    const auto end = static_cast<std::int64_t>(std::llround((pictureEnd - *m_sessionStart).seconds() * audioRate));
+    std::int64_t sound = m_audioWritten;
     for (auto piece = m_pieces.begin(); piece != m_pieces.end();) {
         if (piece->start >= end) {
             piece = m_pieces.erase(piece);
@@ -568,11 +579,15 @@ void CompositorRecorder::endSoundWithPictureLocked()
         const std::int64_t pieceEnd = piece->start + static_cast<std::int64_t>(piece->samples.size());
         if (pieceEnd > end)
             piece->samples.resize(static_cast<std::size_t>(end - piece->start));
-        reached = std::max(reached, std::min(pieceEnd, end));
+        sound = std::max(sound, std::min(pieceEnd, end));
         ++piece;
     }
-    if (reached < end)
-        m_pieces.push_back({std::vector<float>(static_cast<std::size_t>(end - reached), 0.0F), reached});
+    if (end <= sound)
+        return;
+    // One chunk of silence that ends with the picture: the gap before it is written as any gap
+    // is, a chunk at a time, so a long one never sits in memory whole.
+    const std::int64_t last = std::min<std::int64_t>(end - sound, 1024);
+    m_pieces.push_back({std::vector<float>(static_cast<std::size_t>(last), 0.0F), end - last});
 }
 
 void CompositorRecorder::holdLastPicture(double until)
@@ -624,7 +639,8 @@ void CompositorRecorder::finish(std::optional<double> heldUntil)
         const std::lock_guard lock(m_lock);
         m_lastPicture.reset();
         m_audioClosed = true;
-        endSoundWithPictureLocked();
+        if (heldUntil)
+            endSoundWithPictureLocked();
         session = std::move(m_session);
     }
     if (session) {

@@ -92,8 +92,10 @@ public:
     void appendMicrophone(const std::vector<float>& samples, double sampleRate, std::optional<double> capturedAt);
     // Closes the movie: first, given the monotonic time of the stop, repeats the last picture in
     // every slot up to it (the pictures that were still on their way), so the movie lasts until
-    // the stop; then drains for at most 2 s, waits 5 s before noting "finish timed out", then
-    // until the writer completes or gives up after 20 s without progress (keeping the ".part").
+    // the stop, and carries the sound track to the picture's end with silence (a microphone that
+    // went away and did not come back leaves the rest of the take silent, not short); then drains
+    // for at most 2 s, waits 5 s before noting "finish timed out", then until the writer completes
+    // or gives up after 20 s without progress (keeping the ".part").
     void finish(std::optional<double> heldUntil = std::nullopt);
 
     [[nodiscard]] const std::filesystem::path& url() const { return m_url; }
@@ -127,6 +129,8 @@ private:
     [[nodiscard]] bool openSessionLocked(int width, int height);
     void repeatLastPictureLocked(std::int64_t endSlot);
     void holdLastPicture(double until);
+    // At the stop: silence from the end of the sound so far to the end of the picture, and no sound
+    // past it.
     void endSoundWithPictureLocked();
     void didEncode(int status, std::optional<EncodedSample> sample);
     [[nodiscard]] bool openWriterLocked(const EncodedSample& sample);
@@ -139,6 +143,8 @@ private:
     void resolveWaitingLocked();
     void trimPiecesLocked();
     [[nodiscard]] std::optional<std::int64_t> silenceGapLocked() const;
+    // Silence over the first stretch of a gap of `gap` samples before the next piece.
+    [[nodiscard]] bool writeSilenceLocked(std::int64_t gap);
     void drainAudioLocked();
     [[nodiscard]] bool writeAudioLocked(std::vector<float> chunk);
     [[nodiscard]] std::int64_t queuedAudioLocked() const;

@@ -20,6 +20,8 @@ std::string audioCaptureFailureText(AudioCaptureFailure failure)
         return "That sound device is not connected.";
     case AudioCaptureFailure::sourceLost:
         return "The sound device went away.";
+    case AudioCaptureFailure::serverLost:
+        return "The sound server went away.";
     case AudioCaptureFailure::streamFailed:
         return "The sound server could not record from that device.";
     }

@@ -54,7 +54,8 @@ enum class AudioCaptureFailure {
     serverUnavailable, // no sound server answers
     accessDenied,      // the server refused this user
     sourceMissing,     // no source (or output) of that name
-    sourceLost,        // the device or the server went away while recording
+    sourceLost,        // the device went away while recording
+    serverLost,        // the sound server went away while recording (it may come back)
     streamFailed,      // the server refused the recording stream
 };
 

@@ -494,8 +494,9 @@ void PulseSession::onContextState(pa_context* context, void* data) noexcept
 {
     auto& session = *static_cast<PulseSession*>(data);
     pa_threaded_mainloop_signal(session.m_loop, 0);
+    // The context fails before its streams do, so a server that went away is told as such.
     if (session.m_open && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
-        session.fail(AudioCaptureFailure::sourceLost);
+        session.fail(AudioCaptureFailure::serverLost);
 }
 
 void PulseSession::onStreamState(pa_stream* stream, void* data) noexcept

@@ -57,8 +57,12 @@ std::unique_ptr<CaptureDeviceWatch> FakeCaptureDevices::watchRemovals(Removed re
     return watch(m_watchers, std::move(removed));
 }
 
-std::unique_ptr<CaptureDeviceWatch> FakeCaptureDevices::watchMicrophoneArrivals(Arrived arrived)
+std::unique_ptr<CaptureDeviceWatch> FakeCaptureDevices::watchMicrophoneArrivals(Arrived arrived, ListedAtStart listed)
 {
+    if (listed == ListedAtStart::reported) {
+        for (const CaptureDevice& microphone : devices(CaptureMedia::audio))
+            arrived(microphone.uniqueID);
+    }
     return watch(m_arrivalWatchers, std::move(arrived));
 }
 

@@ -1,6 +1,7 @@
 // Cameras and microphones that a test lists, with chosen default devices; unplugging one takes it
 // off the list and reports it to every running removal watch, plugging a microphone in puts it on
-// the list and reports it to every running arrival watch, on the test's thread.
+// the list and reports it to every running arrival watch, on the test's thread. An arrival watch
+// that reports what is listed at its start does so on the thread that starts it.
 #pragma once
 
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
@@ -16,7 +17,7 @@ public:
     std::vector<CaptureDevice> devices(CaptureMedia media) override;
     std::optional<std::string> defaultDeviceID(CaptureMedia media) override;
     std::unique_ptr<CaptureDeviceWatch> watchRemovals(Removed removed) override;
-    std::unique_ptr<CaptureDeviceWatch> watchMicrophoneArrivals(Arrived arrived) override;
+    std::unique_ptr<CaptureDeviceWatch> watchMicrophoneArrivals(Arrived arrived, ListedAtStart listed) override;
 
     void setDevices(CaptureMedia media, std::vector<CaptureDevice> devices);
     void setDefault(CaptureMedia media, std::optional<std::string> uniqueID);

@@ -40,9 +40,9 @@ std::unique_ptr<CaptureDeviceWatch> LinuxCaptureDevices::watchRemovals(Removed r
     return std::make_unique<RemovalWatch>(std::move(cameras), std::move(microphones));
 }
 
-std::unique_ptr<CaptureDeviceWatch> LinuxCaptureDevices::watchMicrophoneArrivals(Arrived arrived)
+std::unique_ptr<CaptureDeviceWatch> LinuxCaptureDevices::watchMicrophoneArrivals(Arrived arrived, ListedAtStart listed)
 {
-    return PulseSourceWatch::start({}, std::move(arrived));
+    return PulseSourceWatch::start({}, std::move(arrived), listed);
 }
 
 std::vector<CaptureDevice> LinuxCaptureDevices::devices(CaptureMedia media)

@@ -20,7 +20,7 @@ public:
     std::vector<CaptureDevice> devices(CaptureMedia media) override;
     std::optional<std::string> defaultDeviceID(CaptureMedia media) override;
     std::unique_ptr<CaptureDeviceWatch> watchRemovals(Removed removed) override;
-    std::unique_ptr<CaptureDeviceWatch> watchMicrophoneArrivals(Arrived arrived) override;
+    std::unique_ptr<CaptureDeviceWatch> watchMicrophoneArrivals(Arrived arrived, ListedAtStart listed) override;
 
 private:
     OwnVirtualCamera m_ownCamera;

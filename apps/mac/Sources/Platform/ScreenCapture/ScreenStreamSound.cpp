@@ -1,15 +1,19 @@
 #include "Platform/ScreenCapture/ScreenStreamSound.hpp"
 
+#include "Platform/CaptureDevices/PulseSourceWatch.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace ostrel {
 
-ScreenStreamSound::ScreenStreamSound(std::function<void(const AudioSampleBuffer&)> deliver, std::function<void()> lost)
-    : m_deliver(std::move(deliver)), m_lost(std::move(lost))
+ScreenStreamSound::ScreenStreamSound(std::function<void(const AudioSampleBuffer&)> deliver, std::function<void()> wake)
+    : m_deliver(std::move(deliver)), m_wake(std::move(wake))
 {
 }
+
+ScreenStreamSound::~ScreenStreamSound() = default;
 
 void ScreenStreamSound::deliver(AudioBlock&& block) const noexcept
 {
@@ -31,6 +35,8 @@ void ScreenStreamSound::follow(const ScreenCaptureConfiguration& configuration, 
     if (const std::optional<AudioCaptureFailure> lost = takeLoss()) {
         close();
         m_retryAfter = request.updates;
+        if (*lost == AudioCaptureFailure::serverLost && request.wanted)
+            awaitServer();
         if (delegate)
             delegate->streamDidLoseAudio(audioCaptureFailureText(*lost));
     }
@@ -38,7 +44,7 @@ void ScreenStreamSound::follow(const ScreenCaptureConfiguration& configuration, 
         close();
         return;
     }
-    if (m_session || m_retryAfter == request.updates)
+    if (m_session || (m_retryAfter == request.updates && !m_serverBack.exchange(false)))
         return;
     if (!m_capture)
         m_capture = AudioCapture::makeStandard();
@@ -50,8 +56,8 @@ void ScreenStreamSound::follow(const ScreenCaptureConfiguration& configuration, 
             const std::lock_guard lock(m_lossMutex);
             m_loss = std::pair(session, failure);
         }
-        if (m_lost)
-            m_lost();
+        if (m_wake)
+            m_wake();
     };
     AudioCaptureOpened opened = m_capture->open(
         {.kind = AudioCaptureKind::systemSound, .excludesCurrentProcessAudio = configuration.excludesCurrentProcessAudio},
@@ -62,6 +68,17 @@ void ScreenStreamSound::follow(const ScreenCaptureConfiguration& configuration, 
     }
     m_session = std::move(opened.session);
     m_session->start();
+    m_serverReturn.reset();
+}
+
+void ScreenStreamSound::awaitServer()
+{
+    m_serverBack = false;
+    m_serverReturn = PulseSourceWatch::start({}, [this](const std::string&) {
+        m_serverBack = true;
+        if (m_wake)
+            m_wake();
+    }, ListedAtStart::reported);
 }
 
 std::optional<AudioCaptureFailure> ScreenStreamSound::takeLoss()
@@ -82,6 +99,7 @@ void ScreenStreamSound::close()
 {
     m_session.reset();
     m_retryAfter.reset();
+    m_serverReturn.reset();
 }
 
 } // namespace ostrel

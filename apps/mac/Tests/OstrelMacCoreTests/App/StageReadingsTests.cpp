@@ -113,6 +113,9 @@ TEST(SourceCardsTests, CardsNameTheirInputsAndSpeakThem)
     EXPECT_EQ(SourceCards::cameraName(false, "FaceTime"), "Off");
     EXPECT_EQ(SourceCards::cameraName(true, "Camera"), "Camera");
     EXPECT_EQ(SourceCards::micName(std::nullopt), "None");
+    EXPECT_EQ(SourceCards::micName(std::nullopt, "The sound device went away."), "The sound device went away.")
+        << "a microphone waited for says why it is not there";
+    EXPECT_EQ(SourceCards::micName("USB Mic", "The sound device went away."), "USB Mic");
     EXPECT_EQ(SourceCards::accessibleLabel("Screen", "Display 1"), "Screen, Display 1");
     EXPECT_EQ(SourceCards::accessibleValue(42.9), "42 percent");
     EXPECT_EQ(SourceCards::accessibleValue(std::nullopt), "");

@@ -150,34 +150,50 @@ TEST(CameraMicFeed, NamesMissingUnavailableAndRefusedDevices)
 }
 
 // A microphone whose source goes away while it runs has no name any more, as one found missing at
-// the start: the chosen one reads as unplugged, the system's default as none available. A loss
-// reported by the session of an earlier start changes nothing of the running one. Once the chosen
-// microphone (for the default, any) comes back, the feed opens it again and reads its name.
+// the start: the chosen one reads as unplugged, the system's default as none available; one whose
+// sound server went away says so, and that the studio waits for it. The Mic card shows that
+// sentence in place of the name. A loss reported by the session of an earlier start changes nothing
+// of the running one. Once the chosen microphone (for the default, any) comes back, the feed opens
+// it again and reads its name.
 TEST(CameraMicFeed, AMicrophoneThatGoesAwayWhileItRunsLosesItsNameUntilItComesBack)
 {
-    for (const bool chosen : {true, false}) {
-        SCOPED_TRACE(chosen ? "the chosen microphone" : "the system's default");
+    const struct {
+        const char* label;
+        bool chosen;
+        AudioCaptureFailure failure;
+        std::string status;
+    } cases[] = {
+        {"the chosen microphone unplugged", true, AudioCaptureFailure::sourceLost, "That microphone is unplugged."},
+        {"the system's default unplugged", false, AudioCaptureFailure::sourceLost, "No microphone is available."},
+        {"the chosen microphone's sound server gone", true, AudioCaptureFailure::serverLost,
+            CameraMicFeed::soundServerLostStatus},
+        {"the system default's sound server gone", false, AudioCaptureFailure::serverLost,
+            CameraMicFeed::soundServerLostStatus},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
         CaptureFeedRig rig;
         plugInDefaults(rig);
         const auto feed = makeFeed(rig);
-        const std::optional<std::string> microphone = chosen ? std::optional<std::string>("alsa_input.usb-mic") : std::nullopt;
+        const std::optional<std::string> microphone = c.chosen ? std::optional<std::string>("alsa_input.usb-mic") : std::nullopt;
         feed->use(std::nullopt, microphone, rig.compositor, rig.preview);
         rig.settle();
         const auto earlier = rig.microphones.lastFeed();
         feed->use(std::nullopt, microphone, rig.compositor, rig.preview);
         rig.settle();
         ASSERT_NE(rig.microphones.lastFeed(), earlier);
-        earlier->loseDevice();
+        earlier->loseDevice(c.failure);
         rig.settle();
         EXPECT_EQ(feed->microphoneName(), "USB Mic") << "the earlier start's loss";
 
-        rig.microphones.lastFeed()->loseDevice();
+        rig.microphones.lastFeed()->loseDevice(c.failure);
         rig.settle();
         EXPECT_EQ(feed->microphoneName(), std::nullopt);
-        EXPECT_EQ(feed->microphoneStatus(), chosen ? "That microphone is unplugged." : "No microphone is available.");
+        EXPECT_EQ(feed->microphoneStatus(), c.status);
+        EXPECT_EQ(feed->microphoneLoss(), c.status);
 
         const std::size_t opens = rig.microphones.openedSources().size();
-        if (chosen) {
+        if (c.chosen) {
             rig.devices.plugInMicrophone({"alsa_input.other", "Other Mic"});
             rig.settle();
             EXPECT_EQ(rig.microphones.openedSources().size(), opens) << "another microphone is not the chosen one";
@@ -187,6 +203,29 @@ TEST(CameraMicFeed, AMicrophoneThatGoesAwayWhileItRunsLosesItsNameUntilItComesBa
         EXPECT_EQ(rig.microphones.openedSources().size(), opens + 1);
         EXPECT_EQ(feed->microphoneName(), "USB Mic");
         EXPECT_EQ(feed->microphoneStatus(), "Microphone · USB Mic");
+        EXPECT_EQ(feed->microphoneLoss(), std::nullopt);
+    }
+}
+
+// A sound server that restarts on the next connection is back before the feed first asks for its
+// microphones: what it lists then has come back, and the feed opens the chosen one again at once.
+// An unplugged microphone still listed is not taken for one that came back.
+TEST(CameraMicFeed, AMicrophoneItsSoundServerListsAgainAtOnceIsOpenedAgainAtOnce)
+{
+    for (const AudioCaptureFailure failure : {AudioCaptureFailure::serverLost, AudioCaptureFailure::sourceLost}) {
+        const bool server = failure == AudioCaptureFailure::serverLost;
+        SCOPED_TRACE(server ? "the server went away" : "the device went away");
+        CaptureFeedRig rig;
+        plugInDefaults(rig);
+        rig.devices.setDevices(CaptureMedia::audio, {{"alsa_input.usb-mic", "USB Mic"}});
+        const auto feed = makeFeed(rig);
+        feed->use(std::nullopt, "alsa_input.usb-mic", rig.compositor, rig.preview);
+        rig.settle();
+        const std::size_t opens = rig.microphones.openedSources().size();
+        rig.microphones.lastFeed()->loseDevice(failure);
+        rig.settle();
+        EXPECT_EQ(rig.microphones.openedSources().size(), server ? opens + 1 : opens);
+        EXPECT_EQ(feed->microphoneName(), server ? std::optional<std::string>("USB Mic") : std::nullopt);
     }
 }
 

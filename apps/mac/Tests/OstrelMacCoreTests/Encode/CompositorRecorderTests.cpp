@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 
 namespace ostrel {
@@ -81,50 +80,12 @@ TEST(CompositorRecorder, PacesFramesAndPlacesTheMicrophoneByCaptureTime)
     EXPECT_EQ(rig.recorder->encodedFrames(), 30);
     EXPECT_EQ(record.samples.front().presentation, MediaTime::zero());
     const std::vector<float> sound = record.allSamples();
-    ASSERT_EQ(sound.size(), 48080U) << "earlier blocks captured before the first frame are dropped, and the sound lasts "
-                                        "as long as the picture (581/600 s and one frame)";
+    ASSERT_EQ(sound.size(), 24000U + 2048U) << "earlier blocks captured before the first frame are dropped";
     EXPECT_EQ(sound[23999], 0.0F) << "silence up to 0.5 s";
     EXPECT_EQ(sound[24000], 0.5F);
-    EXPECT_EQ(sound[24000 + 2047], 0.5F);
-    EXPECT_EQ(sound[24000 + 2048], 0.0F) << "silence after the last block";
     for (const auto& chunk : record.sounds)
         EXPECT_LE(chunk.samples.size(), 1024U);
     EXPECT_EQ(rig.recorder->mediaDurationMs(), 1002U) << "581/600 s and one frame";
-}
-
-// Whatever the microphone did, the sound track ends with the picture: a microphone that went away
-// mid-take, or that never sent anything, leaves silence to the end.
-TEST(CompositorRecorder, TheSoundEndsWhereThePictureDoes)
-{
-    const struct {
-        const char* label;
-        double soundFrom; // capture time of the microphone's first block
-        double soundSeconds; // how much it sent, in blocks of 0.1 s
-        int loud; // the samples of the movie that carry it
-    } cases[] = {
-        {"the microphone gone after 0.4 s", 10.001, 0.4, 19200},
-        {"no sound at all", 10.001, 0.0, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        Rig rig;
-        const auto picture = frame(64, 36, 50);
-        for (double at = 0; at < c.soundSeconds - 1e-9; at += 0.1)
-            rig.recorder->appendMicrophone(std::vector<float>(4800, 0.5F), 48000, c.soundFrom + at);
-        // One second of pictures, the last at 29/30 s.
-        for (int slot = 0; slot < 30; ++slot) {
-            rig.now = 10.0 + slot / 30.0 + 0.001;
-            EXPECT_TRUE(rig.recorder->append(picture, 64, 36)) << rig.recorder->failure();
-            ASSERT_TRUE(testing::until([&] { return rig.recorder->encodedFrames() == slot + 1; }, std::chrono::seconds(10)));
-        }
-        rig.recorder->finish();
-        EXPECT_EQ(rig.recorder->failure(), "");
-        const std::vector<float> sound = rig.record().allSamples();
-        const MediaTime pictureEnd = rig.record().samples.back().presentation + MediaTime {1, 30};
-        EXPECT_EQ(static_cast<std::int64_t>(sound.size()), pictureEnd.convertScale(48000).value);
-        // A sample either way where the first block's capture time falls between two samples.
-        EXPECT_NEAR(static_cast<double>(std::count(sound.begin(), sound.end(), 0.5F)), static_cast<double>(c.loud), 1.0);
-    }
 }
 
 TEST(CompositorRecorder, KeepsTheFrameRateWhetherFramesComeJitteredOrTwiceAsOften)
@@ -191,6 +152,68 @@ TEST(CompositorRecorder, RepeatsTheLastPictureForSlotsNoFrameReached)
     EXPECT_EQ(record.samples[2].presentation, (MediaTime {2, 30})) << "a repeat sits on the grid";
     EXPECT_EQ(record.samples[9].presentation, (MediaTime {181, 600})) << "a frame keeps its own time";
     EXPECT_EQ(rig.recorder->mediaDurationMs(), 335U);
+}
+
+// The sound track as a player hears it: each chunk at its presentation time, and silence in any
+// gap before one, as the writer fills it; none when chunks overlap or go back in time.
+std::optional<std::vector<float>> heardTrack(const FakeAssetWriterRecord& record)
+{
+    std::vector<float> track;
+    for (const auto& chunk : record.sounds) {
+        const std::int64_t at = chunk.presentation.convertScale(48000).value;
+        if (at < static_cast<std::int64_t>(track.size()))
+            return std::nullopt;
+        track.resize(static_cast<std::size_t>(at), 0.0F);
+        track.insert(track.end(), chunk.samples.begin(), chunk.samples.end());
+    }
+    return track;
+}
+
+// A microphone that goes away for a while and comes back, then goes away again until the stop (its
+// sound server restarted, then went away once more): the sound keeps each block at its capture
+// time, is silent where nothing was heard, and lasts as long as the picture, to the stop.
+TEST(CompositorRecorder, SoundThatGoesAwayIsSilenceAndEndsWithThePictureAtTheStop)
+{
+    Rig rig;
+    EXPECT_TRUE(rig.recorder->append(frame(64, 36, 1), 64, 36));
+    ASSERT_TRUE(testing::until([&] { return rig.recorder->encodedFrames() == 1; }, std::chrono::seconds(10)));
+    rig.recorder->appendMicrophone(std::vector<float>(4800, 0.25F), 48000, 10.0);
+    rig.recorder->appendMicrophone(std::vector<float>(4800, 0.5F), 48000, 10.5);
+    rig.recorder->finish(/*heldUntil=*/12.0);
+    EXPECT_EQ(rig.recorder->failure(), "");
+    EXPECT_EQ(rig.recorder->mediaDurationMs(), 2033U) << "61 slots up to the stop";
+    const std::optional<std::vector<float>> sound = heardTrack(rig.record());
+    ASSERT_TRUE(sound) << "the chunks follow each other";
+    ASSERT_EQ(sound->size(), 61U * 48000 / 30) << "the sound ends with the picture";
+    EXPECT_EQ((*sound)[4799], 0.25F);
+    EXPECT_EQ((*sound)[4800], 0.0F) << "silence while nothing was heard";
+    EXPECT_EQ((*sound)[23999], 0.0F);
+    EXPECT_EQ((*sound)[24000], 0.5F) << "the sound that came back at its capture time";
+    EXPECT_EQ((*sound)[28799], 0.5F);
+    EXPECT_EQ((*sound)[28800], 0.0F);
+    EXPECT_EQ(sound->back(), 0.0F);
+}
+
+// A microphone back after five minutes away: its sound is placed at its time, and the five minutes
+// go to the writer as silence a second at a time, which it fills itself, so catching up takes one
+// block's turn and not the microphone's queue.
+TEST(CompositorRecorder, MinutesWithoutSoundGoToTheWriterASecondAtATime)
+{
+    Rig rig;
+    EXPECT_TRUE(rig.recorder->append(frame(64, 36, 1), 64, 36));
+    ASSERT_TRUE(testing::until([&] { return rig.recorder->encodedFrames() == 1; }, std::chrono::seconds(10)));
+    rig.recorder->appendMicrophone(std::vector<float>(4800, 0.25F), 48000, 10.0);
+    rig.recorder->appendMicrophone(std::vector<float>(4800, 0.5F), 48000, 310.0);
+    rig.recorder->finish();
+    EXPECT_EQ(rig.recorder->failure(), "");
+    const FakeAssetWriterRecord record = rig.record();
+    EXPECT_LT(record.sounds.size(), 400U) << "a chunk a second of the gap (its last second a chunk at a time), not 14,000";
+    const std::optional<std::vector<float>> sound = heardTrack(record);
+    ASSERT_TRUE(sound) << "the chunks follow each other";
+    ASSERT_EQ(sound->size(), 300U * 48000 + 4800);
+    EXPECT_EQ((*sound)[4800], 0.0F);
+    EXPECT_EQ((*sound)[300 * 48000 - 1], 0.0F);
+    EXPECT_EQ((*sound)[300 * 48000], 0.5F) << "at its capture time";
 }
 
 TEST(CompositorRecorder, PlacesAndPacesFramesByWhenTheirScreenPictureWasTaken)

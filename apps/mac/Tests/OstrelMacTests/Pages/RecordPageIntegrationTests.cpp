@@ -311,8 +311,8 @@ std::string pactl(std::vector<std::string> arguments)
 }
 
 // The chosen microphone's source goes away while the page shows: within a second the Mic card
-// reads "None" and goes dark; once the source is back, it reads the microphone's name again.
-TEST(RecordPageIntegration, TheMicCardReadsNoneWhileItsMicrophoneIsGoneAndItsNameOnceItIsBack)
+// says it is unplugged and goes dark; once the source is back, it reads the microphone's name again.
+TEST(RecordPageIntegration, TheMicCardSaysItsMicrophoneIsUnpluggedWhileItIsGoneAndItsNameOnceItIsBack)
 {
     const std::vector<std::string> source {"load-module", "module-null-source", "source_name=ostrel_card_mic"};
     std::string module = pactl(source);
@@ -332,7 +332,7 @@ TEST(RecordPageIntegration, TheMicCardReadsNoneWhileItsMicrophoneIsGoneAndItsNam
     EXPECT_NE(name, "None");
 
     pactl({"unload-module", module});
-    EXPECT_TRUE(runUntil([&] { return card->name() == "None" && !card->isOn(); }, 1s))
+    EXPECT_TRUE(runUntil([&] { return card->name() == "That microphone is unplugged." && !card->isOn(); }, 1s))
         << card->name().toStdString() << " / " << feeds.devices->microphoneStatus();
     save(window, "record-page-microphone-gone.png");
 

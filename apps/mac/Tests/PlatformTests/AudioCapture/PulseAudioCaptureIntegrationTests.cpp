@@ -5,6 +5,7 @@
 
 #include "OwnPlayback.hpp"
 #include "SinkRecording.hpp"
+#include "SoundServer.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
 #include "ToneLevel.hpp"
@@ -501,24 +502,35 @@ TEST(PulseAudioCapture, NamesWhatCannotBeOpened)
     }
 }
 
-TEST(PulseAudioCapture, ReportsASourceThatGoesAwayWhileRecording)
+// A device that goes away while recording is told apart from the server that goes away with every
+// device: only the server may bring the same source back.
+TEST(PulseAudioCapture, ReportsASourceOrTheServerThatGoesAwayWhileRecording)
 {
-    const std::string output = pactl({"load-module", "module-null-sink", "sink_name=ostrel_vanishing"});
-    int module = -1;
-    std::from_chars(output.data(), output.data() + output.size(), module);
-    ASSERT_GE(module, 0) << output;
+    const testing::SoundServer::Restore restore;
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "the server" : "the source");
+        const std::string output = pactl({"load-module", "module-null-sink", "sink_name=ostrel_vanishing"});
+        int module = -1;
+        std::from_chars(output.data(), output.data() + output.size(), module);
+        ASSERT_GE(module, 0) << output;
 
-    Collector collector;
-    PulseAudioCapture capture;
-    AudioCaptureOpened opened
-        = capture.open({AudioCaptureKind::microphone, "ostrel_vanishing.monitor"}, {48000, 1}, collector.handlers());
-    ASSERT_TRUE(opened.session);
-    opened.session->start();
-    pactl({"unload-module", std::to_string(module)});
+        Collector collector;
+        PulseAudioCapture capture;
+        AudioCaptureOpened opened
+            = capture.open({AudioCaptureKind::microphone, "ostrel_vanishing.monitor"}, {48000, 1}, collector.handlers());
+        ASSERT_TRUE(opened.session);
+        opened.session->start();
+        if (server)
+            ASSERT_TRUE(testing::SoundServer::stop());
+        else
+            pactl({"unload-module", std::to_string(module)});
 
-    ASSERT_TRUE(collector.waitForFailure());
-    EXPECT_EQ(collector.failures(), std::vector {AudioCaptureFailure::sourceLost});
-    opened.session->stop();
+        ASSERT_TRUE(collector.waitForFailure());
+        EXPECT_EQ(collector.failures(),
+            std::vector {server ? AudioCaptureFailure::serverLost : AudioCaptureFailure::sourceLost});
+        opened.session->stop();
+    }
+    ASSERT_TRUE(testing::SoundServer::start());
 }
 
 } // namespace

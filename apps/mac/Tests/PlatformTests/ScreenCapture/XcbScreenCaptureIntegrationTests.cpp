@@ -10,6 +10,7 @@
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 #include "SinkRecording.hpp"
+#include "SoundServer.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
 #include "XPainter.hpp"
@@ -853,6 +854,38 @@ TEST(XcbScreenCapture, SystemSoundFollowsTheNewDefaultOutputAfterTheOldOneWentAw
     {
         const auto player = testing::playSound(tone, "ostrel_third");
         EXPECT_TRUE(collector->awaitPeak(0.3F)) << "the toggle is seen";
+    }
+    stream->stopCapture();
+    EXPECT_TRUE(collector->stops().empty());
+    EXPECT_EQ(collector->audioLosses().size(), 1U);
+}
+
+// The sound server killed and started again while the screen stands still: the stream says the
+// system sound went away with its server and, once the server is back, records it again by itself,
+// with no configuration update to ask for it.
+TEST(XcbScreenCapture, SystemSoundComesBackByItselfWhenTheSoundServerDoes)
+{
+    const testing::SoundServer::Restore restore;
+    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
+    const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/2, /*seconds=*/20);
+    ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
+    auto collector = std::make_shared<Collector>();
+    XcbScreenCapture capture;
+    const std::unique_ptr<ScreenStream> stream = startedStream(capture, withSound(), collector);
+    ASSERT_FALSE(collector->await(1).empty());
+    {
+        const auto player = testing::playSound(tone);
+        ASSERT_TRUE(collector->awaitPeak(0.3F));
+    }
+
+    ASSERT_TRUE(testing::SoundServer::stop());
+    ASSERT_TRUE(testing::until([&] { return !collector->audioLosses().empty(); }, 5s));
+    EXPECT_EQ(collector->audioLosses(), std::vector<std::string> {"The sound server went away."});
+    ASSERT_TRUE(testing::SoundServer::start());
+    collector->resetPeak();
+    {
+        const auto player = testing::playSound(tone);
+        EXPECT_TRUE(collector->awaitPeak(0.3F)) << "the system sound is heard again";
     }
     stream->stopCapture();
     EXPECT_TRUE(collector->stops().empty());

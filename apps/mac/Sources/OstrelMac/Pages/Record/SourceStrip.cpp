@@ -207,6 +207,15 @@ SourceCard::SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent)
     connect(this, &QAbstractButton::clicked, this, &SourceCard::togglePopover);
 }
 
+// Worked out from the parts rather than read from the layout, which holds a compact card's smaller
+// parts while the strip asks whether one row would hold them again.
+int SourceCard::rowWidth() const
+{
+    const int texts = std::max(m_kind->minimumSizeHint().width(), m_name->minimumWidth());
+    const int bars = m_bars->isHidden() ? 0 : Space::small + m_bars->width();
+    return 2 * Space::large + m_glyph->width() + Space::mediumWide + texts + bars;
+}
+
 void SourceCard::setCompact(bool compact)
 {
     setFixedHeight(static_cast<int>(compact ? compactCardHeight : cardHeight));
@@ -408,17 +417,22 @@ void SourceStrip::placeCards(bool compact)
 void SourceStrip::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    fitCards();
+}
+
+void SourceStrip::fitCards()
+{
     const QMargins margins = layout()->contentsMargins();
     const int room = width() - margins.left() - margins.right() - layout()->spacing() - m_record->narrowWidth();
     int oneRow = 3 * m_cards->horizontalSpacing();
-    for (const QWidget* card : {static_cast<QWidget*>(m_screen), static_cast<QWidget*>(m_camera),
-             static_cast<QWidget*>(m_microphone)})
-        oneRow += card->minimumSizeHint().width();
+    for (const SourceCard* card : {m_screen, m_camera, m_microphone})
+        oneRow += card->rowWidth();
     oneRow += systemAudioWidth;
     placeCards(room < oneRow);
     // The status sentence under the clock takes what the four cards leave at the system-sound
-    // card's width each; two by two they need all there is, and it breaks onto a second line.
-    const int roomy = 3 * m_cards->horizontalSpacing() + 4 * systemAudioWidth;
+    // card's width each, or at their own where a sentence widens one; two by two they need all
+    // there is, and it breaks onto a second line.
+    const int roomy = std::max(3 * m_cards->horizontalSpacing() + 4 * systemAudioWidth, oneRow);
     m_record->setStatusRoom(m_compact ? 0 : room - roomy);
 }
 
@@ -461,12 +475,16 @@ void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
         stopped || waiting ? 2 : 1);
     m_camera->setState("Camera", QString::fromStdString(SourceCards::cameraName(cameraOn, m_devices->cameraName())),
         cameraOn, cameraOn ? std::optional<double>(meters.cameraLevel) : std::nullopt);
+    // A microphone that went away says so on the card, whole on two lines, until it is back.
+    const std::optional<std::string>& micLoss = m_devices->microphoneLoss();
     m_microphone->setState(QString::fromStdString(SourceCards::micKind(compositor.micNoiseReduction())),
-        QString::fromStdString(SourceCards::micName(m_devices->microphoneName())),
-        m_devices->microphoneName().has_value(), meters.micLevel);
+        QString::fromStdString(SourceCards::micName(m_devices->microphoneName(), micLoss)),
+        m_devices->microphoneName().has_value(), meters.micLevel, !m_devices->microphoneName() && micLoss ? 2 : 1);
     const bool systemOn = m_preview->systemAudioOn();
     m_systemAudio->setState(systemOn, systemOn ? std::optional<double>(meters.systemLevel) : std::nullopt);
     m_record->redraw(now);
+    // A sentence in place of a name (a screen lost, a microphone gone) may need the room of two rows.
+    fitCards();
 }
 
 void SourceStrip::paintEvent(QPaintEvent*)

@@ -70,6 +70,8 @@ public:
     void setState(const QString& kind, const QString& name, bool on, std::optional<double> level, int nameLines = 1);
     // Lower and without its glyph, for two rows of cards.
     void setCompact(bool compact);
+    // The least width it takes in one row of cards, with its glyph, however it is placed now.
+    [[nodiscard]] int rowWidth() const;
     [[nodiscard]] QString kind() const;
     [[nodiscard]] QString name() const;
     [[nodiscard]] bool isOn() const { return m_glyph->isOn(); }
@@ -158,6 +160,8 @@ protected:
 private:
     // The four cards in one row, or two rows of two compact ones.
     void placeCards(bool compact);
+    // One row while the cards' names fit beside each other at the strip's width, else two.
+    void fitCards();
 
     std::shared_ptr<DisplayPreview> m_preview;
     std::shared_ptr<CameraMicFeed> m_devices;
