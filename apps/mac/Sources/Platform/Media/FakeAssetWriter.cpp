@@ -176,6 +176,15 @@ public:
         fs::remove(partPath(m_record->output), error);
     }
 
+    std::string outOfRoom() const override
+    {
+        const std::lock_guard lock(m_state->mutex);
+        const auto at = m_state->script.outOfRoomAtSample;
+        if (!at || m_appended < *at)
+            return {};
+        return partPath(m_record->output).filename().string() + " cannot be written: " + m_state->script.failure;
+    }
+
     AssetWriterStatus status() const override
     {
         const std::lock_guard lock(m_state->mutex);

@@ -1,9 +1,9 @@
 // Asset writers for tests: each records what is appended instead of encoding it, and can be told
 // to refuse its inputs or its start, to stall (never ready for more media), to fail at the Nth
-// appended sample, to end its finish in another status, or never to complete its finish (so the
-// stall limit answers). Like the real writer it keeps a "<name>.part" while writing, and a completed
-// finish leaves a small file at the output path instead, so callers that look for their files find
-// them. The script may be changed while the writer runs.
+// appended sample or run out of room there, to end its finish in another status, or never to
+// complete its finish (so the stall limit answers). Like the real writer it keeps a "<name>.part"
+// while writing, and a completed finish leaves a small file at the output path instead, so callers
+// that look for their files find them. The script may be changed while the writer runs.
 #pragma once
 
 #include "Platform/Media/AssetWriter.hpp"
@@ -22,6 +22,7 @@ struct FakeAssetWriterScript {
     std::optional<std::string> startFailure; // startWriting() fails with this description
     bool ready = true; // false: isReadyForMoreMediaData() says no (a stalled writer)
     std::optional<int> failsAtSample; // the Nth append (from 1) fails the writer with `failure`
+    std::optional<int> outOfRoomAtSample; // from the Nth append (from 1) on, outOfRoom() says `failure`
     std::string failure = "No space left on device";
     bool neverCompletes = false;
     AssetWriterStatus finishesAs = AssetWriterStatus::completed;
