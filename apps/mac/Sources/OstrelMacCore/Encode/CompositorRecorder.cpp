@@ -307,6 +307,8 @@ bool CompositorRecorder::openWriterLocked(const EncodedSample& sample)
             return false;
         }
     }
+    // The take stops once the disk is full (writeFailure), so its writer keeps room to finish in.
+    writer->holdRoomForFinish();
     if (!writer->startWriting()) {
         m_failure = "start " + writer->errorDescription();
         m_writeFailure = writer->errorDescription();

@@ -133,11 +133,19 @@ public:
         av_dict_free(&options);
         if (status < 0)
             return failLocked(fmt::format("{} cannot be started: {}", m_part.filename().string(), errorText(status)));
-        m_room = PartRoom::open(m_part);
-        keepRoomAhead();
+        if (m_holdsRoom) {
+            m_room = PartRoom::open(m_part);
+            keepRoomAhead();
+        }
         m_status = AssetWriterStatus::writing;
         m_thread = std::thread([core = shared_from_this()] { core->run(); });
         return true;
+    }
+
+    void holdRoom()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_holdsRoom = m_status == AssetWriterStatus::unknown;
     }
 
     void startSession(MediaTime at)
@@ -743,6 +751,7 @@ private:
     std::optional<MediaTime> m_sessionStart;
     bool m_finishRequested = false;
     bool m_stopping = false;
+    bool m_holdsRoom = false;
     // Set on the muxing thread only.
     bool m_writeFailed = false;
     std::unique_ptr<PartRoom> m_room;
@@ -794,6 +803,7 @@ public:
         return m_core->add(std::move(input));
     }
 
+    void holdRoomForFinish() override { m_core->holdRoom(); }
     bool startWriting() override { return m_core->startWriting(); }
     void startSession(MediaTime sourceTime) override { m_core->startSession(sourceTime); }
     bool isReadyForMoreMediaData(Input input) const override { return m_core->isReady(input); }

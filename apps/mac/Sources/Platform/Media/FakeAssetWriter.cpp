@@ -68,6 +68,12 @@ public:
         return addLocked(Kind::audio);
     }
 
+    void holdRoomForFinish() override
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_record->holdsRoom = m_record->status == AssetWriterStatus::unknown;
+    }
+
     bool startWriting() override
     {
         const std::lock_guard lock(m_state->mutex);
@@ -180,7 +186,7 @@ public:
     {
         const std::lock_guard lock(m_state->mutex);
         const auto at = m_state->script.outOfRoomAtSample;
-        if (!at || m_appended < *at)
+        if (!at || m_appended < *at || !m_record->holdsRoom)
             return {};
         return partPath(m_record->output).filename().string() + " cannot be written: " + m_state->script.failure;
     }

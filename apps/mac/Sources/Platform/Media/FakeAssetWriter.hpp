@@ -22,7 +22,8 @@ struct FakeAssetWriterScript {
     std::optional<std::string> startFailure; // startWriting() fails with this description
     bool ready = true; // false: isReadyForMoreMediaData() says no (a stalled writer)
     std::optional<int> failsAtSample; // the Nth append (from 1) fails the writer with `failure`
-    std::optional<int> outOfRoomAtSample; // from the Nth append (from 1) on, outOfRoom() says `failure`
+    // From the Nth append (from 1) on, outOfRoom() of a writer that holds room says `failure`.
+    std::optional<int> outOfRoomAtSample;
     std::string failure = "No space left on device";
     bool neverCompletes = false;
     AssetWriterStatus finishesAs = AssetWriterStatus::completed;
@@ -47,6 +48,7 @@ struct FakeAssetWriterRecord {
     std::vector<VideoInputSettings> videoInputs;
     std::vector<EncodedVideoFormat> passthroughInputs;
     std::vector<AudioInputSettings> audioInputs;
+    bool holdsRoom = false;
     bool started = false;
     std::optional<MediaTime> sessionStart;
     std::vector<Picture> pictures;

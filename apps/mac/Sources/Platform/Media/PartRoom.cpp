@@ -13,9 +13,10 @@ namespace ostrel {
 
 namespace {
 
-// Above twice the largest fragment: the index written at the finish, and what the muxer's own
-// buffer holds.
-constexpr std::uint64_t finishSpare = 64 * 1024;
+// Above twice the largest fragment: the start of the index written at the finish, and its entry
+// for each fragment. Kept small, since the files written beside a take share what is left.
+constexpr std::uint64_t finishSpare = 16 * 1024;
+constexpr std::uint64_t indexPerFragment = 64;
 
 bool isVolumeFull(int error)
 {
@@ -45,7 +46,7 @@ PartRoom::~PartRoom()
 
 std::uint64_t PartRoom::leastRoom() const
 {
-    return 2 * m_largestStep + finishSpare;
+    return 2 * m_largestStep + finishSpare + indexPerFragment * m_steps;
 }
 
 bool PartRoom::keepAhead()
@@ -55,8 +56,10 @@ bool PartRoom::keepAhead()
     if (::fstat(m_descriptor, &file) != 0)
         return true;
     const auto size = static_cast<std::uint64_t>(file.st_size);
-    if (size > m_size)
+    if (size > m_size) {
         m_largestStep = std::max(m_largestStep, size - m_size);
+        ++m_steps;
+    }
     m_size = size;
     const std::uint64_t least = leastRoom();
     if (m_heldEnd >= size + least)

@@ -6,8 +6,9 @@
 // Its caller then stops the take and the finish writes into the room it holds.
 //
 // How much is held follows the file's own pace: the largest step the file grew by at once (a
-// fragment) sets the least room a finish needs, twice that and 64 KiB; twice that again is asked
-// for. A volume that cannot allocate ahead (no fallocate) is watched by its free space instead.
+// fragment) sets the least room a finish needs, twice that, 16 KiB and the index's entries of the
+// fragments so far; twice that again is asked for. A volume that cannot allocate ahead (no
+// fallocate) is watched by its free space instead.
 //
 // One thread at a time (the writer's muxing thread); nothing throws.
 #pragma once
@@ -45,6 +46,7 @@ private:
     std::uint64_t m_size = 0;
     std::uint64_t m_heldEnd = 0;
     std::uint64_t m_largestStep = 0;
+    std::uint64_t m_steps = 0;
     bool m_allocates = true;
 };
 

@@ -251,6 +251,7 @@ TEST(CompositorRecorder, AWriterOutOfRoomAsksForTheStopAndStillTakesEverythingUp
     ASSERT_TRUE(waitForEncoder());
     rig.recorder->finish(10.0 + 6 / 30.0);
     EXPECT_EQ(rig.recorder->failure(), "");
+    EXPECT_TRUE(rig.record().holdsRoom) << "the take's writer holds room for its finish";
     EXPECT_EQ(rig.record().status, AssetWriterStatus::completed);
     EXPECT_EQ(rig.record().samples.size(), 7U) << "every slot up to the stop";
     EXPECT_EQ(rig.recorder->writeFailure(), "take.mp4.part cannot be written: No space left on device")

@@ -393,7 +393,8 @@ TEST(AssetWriterIntegration, DISABLED_FinishesOnADiskWithNoRoomForACopy)
     EXPECT_FALSE(fs::exists(part));
     playsFragmented(crashed);
 
-    // The writer's own finish does the same once the disk fills while it records.
+    // The writer's own finish does the same once the disk fills while it records, also one that
+    // held room for its finish.
     fs::remove(fs::path(disk) / "filler-crashed.mp4.part");
     const fs::path finished = fs::path(disk) / "finished.mp4";
     std::string error;
@@ -401,6 +402,7 @@ TEST(AssetWriterIntegration, DISABLED_FinishesOnADiskWithNoRoomForACopy)
     ASSERT_TRUE(writer);
     const auto video = writer->addVideoInput({VideoCodec::h264, 320, 240, 2'000'000, 30, false});
     const auto audio = writer->addAudioInput({});
+    writer->holdRoomForFinish();
     ASSERT_TRUE(writer->startWriting());
     writer->startSession(MediaTime::zero());
     // Long and busy enough to be larger than the room the writer holds for its finish, which it
@@ -468,6 +470,7 @@ void recordThenFillTheDisk(const fs::path& movie, std::unique_ptr<AssetWriter>& 
     ASSERT_TRUE(writer) << error;
     const auto video = writer->addVideoInput({VideoCodec::h264, 320, 240, 2'000'000, 30, false});
     const auto audio = writer->addAudioInput({});
+    writer->holdRoomForFinish();
     ASSERT_TRUE(video && audio && writer->startWriting());
     writer->startSession(MediaTime::zero());
     feed.emplace(LaggingFeed {*writer, *video, *audio});
