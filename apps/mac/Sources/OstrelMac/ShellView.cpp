@@ -41,6 +41,7 @@
 #include "ShellServices.hpp"
 #include "ShellStartup.hpp"
 #include "ShortcutKeys.hpp"
+#include "TakeNoteBanner.hpp"
 #include "Composite/StudioPresetApply.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "Support/BackgroundTasks.hpp"
@@ -104,6 +105,11 @@ ShellView::ShellView(ShellServices& services, QWidget* parent)
     // Centred at its full width (760 or the room there is): sized to its text's width, the wrapped
     // path it shows got the height of fewer lines than it takes and was cut.
     bannerSpot->addWidget(m_banner);
+    // The note of a take that went wrong, in the same row, over whatever page shows.
+    m_takeNote = new TakeNoteBanner(services.menu.captures(), area);
+    m_takeNote->setMaximumWidth(760);
+    m_takeNote->hide();
+    bannerSpot->addWidget(m_takeNote);
     column->addLayout(bannerSpot);
     column->addLayout(m_pageArea, 1);
 
@@ -148,6 +154,11 @@ SectionPage* ShellView::page() const
 QuickPage* ShellView::quickPage() const
 {
     return qobject_cast<QuickPage*>(m_page);
+}
+
+bool ShellView::showsTakeNote() const
+{
+    return m_menu && m_takeNote->shownOn(m_menu->windows().pages().page(m_windowID).section);
 }
 
 bool ShellView::showsRecoveryBanner() const
@@ -316,6 +327,8 @@ void ShellView::refresh()
     m_banner->setVisible(showsRecoveryBanner());
     if (m_banner->isVisible())
         m_banner->raise();
+    m_takeNote->refresh();
+    m_takeNote->setVisible(showsTakeNote());
     const bool prompter = m_menu->prompter().isOpen();
     if (m_prompterOpen && *m_prompterOpen != prompter && m_services.showPrompter)
         m_services.showPrompter(prompter);

@@ -2,7 +2,7 @@
 // window's capture objects (screen preview with its compositor, camera and microphone, second
 // camera, source board) and a random window id, keeps them while the window is open, and shows the
 // navigation rail beside the page the controller keeps for the window, with the recovery banner
-// over it. It registers the window with the controller and the delegate when it appears and hands
+// and the note of a take that went wrong over it. It registers the window with the controller and the delegate when it appears and hands
 // its stop to a background thread when it disappears, and it opens and closes the prompter window
 // as the controller wants. Main thread.
 #pragma once
@@ -35,6 +35,7 @@ class QuickPage;
 class QuickReviewModel;
 class SectionPage;
 class ShellStartup;
+class TakeNoteBanner;
 struct ShellServices;
 
 class ShellView final : public QWidget {
@@ -53,6 +54,7 @@ public:
     [[nodiscard]] QuickPage* quickPage() const;
     [[nodiscard]] QWidget* pageWidget() const { return m_page; }
     [[nodiscard]] bool showsRecoveryBanner() const;
+    [[nodiscard]] bool showsTakeNote() const;
     [[nodiscard]] LiveBubbleHost* bubbleHost() const { return m_bubbleHost; }
     [[nodiscard]] SettingsTab& settingsTab() { return m_settingsTab; }
 
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<MediaPlayer> m_libraryPlayer;
     LibraryPageModel* m_library = nullptr;
     PaperCard* m_banner;
+    TakeNoteBanner* m_takeNote;
     LiveBubbleHost* m_bubbleHost;
     ShellStartup* m_startup;
 };

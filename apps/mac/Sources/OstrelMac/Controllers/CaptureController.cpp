@@ -26,6 +26,7 @@
 #include "Controllers/VirtualCameraController.hpp"
 #include "Controllers/WindowRegistry.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Platform/Media/AssetWriter.hpp"
 #include "Share/ShareConstants.hpp"
 #include "Share/UploadService.hpp"
 #include "Studio/RecordDeck.hpp"
@@ -107,6 +108,12 @@ void CaptureController::refuse(const std::string& text)
 {
     noteCapture(text);
     setText(m_recordNote, text);
+    bump();
+}
+
+void CaptureController::dismissCaptureNote()
+{
+    noteCapture("");
     bump();
 }
 
@@ -570,6 +577,26 @@ void CaptureController::stop(CaptureKind kind, bool openReview)
     });
 }
 
+bool CaptureController::keepUnfinishedPart(const std::filesystem::path& movie)
+{
+    QPointer<CaptureController> self(this);
+    return m_studio.recovery.keepPart(movie.string(), [self](const std::string& finished) {
+        if (self)
+            self->notePartFinished(finished);
+    });
+}
+
+void CaptureController::notePartFinished(const std::string& movie)
+{
+    // Only while the note still speaks of that take: a later one's is left as it is.
+    const std::string part = AssetWriter::partPath(movie).filename().string();
+    if (m_recordNote.find(part) == std::string::npos)
+        return;
+    setText(m_recordNote, RecordDeck::keptPartFinishedNote(std::filesystem::path(movie).filename().string()));
+    noteCapture(m_recordNote, /*done=*/true);
+    bump();
+}
+
 void CaptureController::watchWrites(CaptureKind kind, const std::filesystem::path& movie)
 {
     QPointer<CaptureController> self(this);
@@ -600,12 +627,20 @@ void CaptureController::afterStop(DisplayPreview& preview, const std::optional<s
     const bool failed = !LiveProgram::acceptsSave(compositor.lastRecordingFailure(), compositor.lastEncodedFrames());
     m_captureHold.reset();
     const std::string writeFailure = compositor.lastRecordingWriteFailure();
+    if (movie)
+        Log::write(RecordDeck::endedLine(movie->filename().string(), compositor.lastRecordingClock()));
     bool saved = false;
     if (unfinished && movie && FileManager::standard().exists(*movie)) {
         // The session's files are kept but it has no list of tracks: its recovery entry stays
         // open, and the next start completes it as it completes a session a crash cut off.
         setCapture(CapturePhases::Idle {});
         setText(m_recordNote, RecordDeck::unfinishedSessionNote(writeFailure, *unfinished));
+        Log::write(m_recordNote);
+    } else if (!writeFailure.empty() && movie && keepUnfinishedPart(*movie)) {
+        // Whole in its ".part", which could not become the movie (its folder turned read-only):
+        // kept, offered by that name, and finished as soon as the folder can be written.
+        setCapture(CapturePhases::Idle {});
+        setText(m_recordNote, RecordDeck::keptPartNote(writeFailure, AssetWriter::partPath(*movie).filename().string()));
         Log::write(m_recordNote);
     } else if (!writeFailure.empty()) {
         // The writer stopped the take; what reached the disk before is the take's movie.
@@ -619,6 +654,7 @@ void CaptureController::afterStop(DisplayPreview& preview, const std::optional<s
     } else if (failed || !movie) {
         setCapture(CapturePhases::Idle {});
         setText(m_recordNote, "Recording did not save.");
+        Log::write(m_recordNote + (compositor.lastRecordingFailure().empty() ? "" : " (" + compositor.lastRecordingFailure() + ")"));
     } else {
         setCapture(CaptureDesk::afterStop(kind, movie, openReview));
         std::string note = "Saved the recording.";

@@ -81,6 +81,8 @@ public:
     // Whether the capture note tells what was done (a take saved or being saved) rather than what
     // warns or was refused.
     [[nodiscard]] bool captureNoteIsDone() const { return m_captureNoteDone; }
+    // The person has read the capture note where the shell shows it: it goes from every page.
+    void dismissCaptureNote();
     [[nodiscard]] bool quickCountdown() const { return m_quickCountdown; }
     void setQuickCountdown(bool on);
     // The preview of the window that holds the capture; none while no window does.
@@ -160,9 +162,15 @@ private:
     void settleAfter(const RecordingStartFiles::Request& request, const std::filesystem::path& movie);
     void dropStart(CaptureKind kind, const std::string& window, std::uint64_t generation,
         const std::optional<std::string>& note);
-    // Stops the recording of `movie` as soon as its writer fails (a full disk), checking every
-    // quarter of a second while it records.
+    // Stops the recording of `movie` as soon as its writer fails or runs out of room (a full
+    // disk), checking every quarter of a second while it records.
     void watchWrites(CaptureKind kind, const std::filesystem::path& movie);
+    // Hands the recovery a take whose ".part" is whole but could not become `movie` (its folder
+    // turned read-only), to finish once it can; false when that is not what happened.
+    [[nodiscard]] bool keepUnfinishedPart(const std::filesystem::path& movie);
+    // A take kept as its ".part" was finished into `movie`: the note says so, unless a later take's
+    // note has replaced it.
+    void notePartFinished(const std::string& movie);
     void stopClicks();
     // The project steps of a start, once the preview feeds have let go of their devices.
     void startProject(const std::string& window, std::uint64_t generation, const std::filesystem::path& movie);

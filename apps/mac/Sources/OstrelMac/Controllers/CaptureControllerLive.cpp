@@ -221,9 +221,12 @@ void CaptureController::stopRecordingOf(const std::shared_ptr<DisplayPreview>& p
 void CaptureController::closeEndedTake(const std::filesystem::path& movie, bool session, const Compositor& compositor)
 {
     // A take the writer stopped (a full disk) is what reached the disk before: whole, as a stop
-    // keeps it. One that failed otherwise, or holds no picture, keeps its entry and is offered.
+    // keeps it. One that failed otherwise, or holds no picture, keeps its entry and is offered;
+    // so does one left as its ".part" (its folder turned read-only), which the next start finishes.
     if (compositor.lastRecordingWriteFailure().empty()
         && !LiveProgram::acceptsSave(compositor.lastRecordingFailure(), compositor.lastEncodedFrames()))
+        return;
+    if (!FileManager::standard().exists(movie))
         return;
     if (session)
         attachRecordingTracks(movie.string());

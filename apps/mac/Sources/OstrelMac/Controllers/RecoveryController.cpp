@@ -8,6 +8,9 @@
 #include "Library/RecoveryOffers.hpp"
 #include "Capture/SessionSalvage.hpp"
 #include "Library/CrashRecovery.hpp"
+#include "Library/TakeSalvage.hpp"
+#include "Platform/Media/AssetWriter.hpp"
+#include "Platform/Media/MovieSalvage.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/FreeSpace.hpp"
@@ -18,10 +21,16 @@
 
 #include <QPointer>
 
+#include <fmt/format.h>
+
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace ostrel {
@@ -30,8 +39,40 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How often a finish the catalog could not take looks for room again.
+// How often a finish the catalog could not take looks for room again, and a kept ".part" looks
+// whether its folder can be written again.
 constexpr auto unsettledRetry = 2s;
+constexpr auto keptPartRetry = 2s;
+
+// How the finish of a kept ".part" went.
+struct PartFinish {
+    std::string movie;
+    std::optional<std::string> problem; // none: finished into its movie
+    bool waits = false; // its folder still cannot be written: tried again later
+};
+
+// Why a folder cannot be written now ("Read-only file system"); none when it can.
+std::optional<std::string> unwritable(const std::filesystem::path& folder)
+{
+    if (::access(folder.c_str(), W_OK) == 0)
+        return std::nullopt;
+    return std::error_code(errno, std::generic_category()).message();
+}
+
+// Blocking: reads and writes the whole movie.
+PartFinish finishPart(const std::string& movie)
+{
+    const std::filesystem::path part = AssetWriter::partPath(movie);
+    const FileManager& files = FileManager::standard();
+    if (!files.exists(part)) {
+        if (files.exists(movie))
+            return {movie, std::nullopt}; // the start's salvage finished it meanwhile
+        return {movie, fmt::format("{} is no longer there", part.filename().string())};
+    }
+    if (const auto reason = unwritable(part.parent_path()))
+        return {movie, fmt::format("{} cannot be finished yet: {}.", part.filename().string(), *reason), true};
+    return {movie, MovieSalvage::finalize(part)};
+}
 
 // Whether the volume of the catalog has room for what a finish writes: a new copy of the catalog
 // and of the journal beside the old ones, and some to spare.
@@ -94,6 +135,9 @@ std::vector<LibraryRecovery> RecoveryController::bannerOffers() const
     std::erase_if(shown, [this](const LibraryRecovery& offer) {
         return std::find(m_unsettled.begin(), m_unsettled.end(), offer.path) != m_unsettled.end();
     });
+    for (LibraryRecovery& offer : shown)
+        if (isKeptPart(offer.path))
+            offer.path = AssetWriter::partPath(offer.path).string();
     return shown;
 }
 
@@ -115,14 +159,26 @@ void RecoveryController::salvageLeftTakes()
     MainExecutor& main = m_studio.main;
     m_studio.background.launch([home, startedAt, self, &main] {
         const std::stop_token unread = BackgroundTasks::unreadWorkStop();
-        std::string note = SessionSalvage::note(SessionSalvage::salvage(home, startedAt, FileManager::standard(), unread));
+        const SessionSalvage::Result salvaged = SessionSalvage::salvage(home, startedAt, FileManager::standard(), unread);
+        std::string note = SessionSalvage::note(salvaged);
+        // A ".part" kept because its folder still cannot be written is finished once it can.
+        std::vector<std::string> kept;
+        for (const TakeSalvage::Outcome& outcome : salvaged.outcomes)
+            if (outcome.problem && FileManager::standard().exists(outcome.part) && unwritable(outcome.part.parent_path()))
+                if (const auto movie = MovieSalvage::finishedPath(outcome.part))
+                    kept.push_back(movie->string());
         // The window is gone: nobody reads the catalog again.
         if (unread.stop_requested())
             return;
-        main.post([self, note = std::move(note)] {
+        main.post([self, note = std::move(note), kept = std::move(kept)] {
             if (!self)
                 return;
             self->m_salvaging = false;
+            for (const std::string& movie : kept)
+                if (!self->isKeptPart(movie))
+                    self->m_keptParts.push_back({movie, {}, /*closesEntry=*/false});
+            if (!kept.empty())
+                self->watchKeptParts();
             if (!note.empty())
                 self->setMessage(note);
             self->m_studio.reloadCatalog();
@@ -154,6 +210,11 @@ void RecoveryController::open(const std::string& id, const std::string& window)
         }
         setMessage(*note);
         bump();
+        return;
+    }
+    if (isKeptPart(path)) {
+        m_openingPart = Opening {id, path, window};
+        finishKeptParts();
         return;
     }
     try {
@@ -262,6 +323,105 @@ void RecoveryController::watchUnsettled()
             return;
         self->m_watchingUnsettled = false;
         self->retryUnsettled();
+    });
+}
+
+bool RecoveryController::isKeptPart(const std::string& movie) const
+{
+    return std::any_of(m_keptParts.begin(), m_keptParts.end(), [&movie](const KeptPart& kept) { return kept.movie == movie; });
+}
+
+bool RecoveryController::keepPart(const std::string& movie, std::function<void(const std::string& movie)> finished)
+{
+    const std::filesystem::path part = AssetWriter::partPath(movie);
+    const FileManager& files = FileManager::standard();
+    if (files.exists(movie) || !files.exists(part) || !unwritable(part.parent_path()))
+        return false;
+    if (!isKeptPart(movie))
+        m_keptParts.push_back({movie, std::move(finished)});
+    watchKeptParts();
+    bump();
+    return true;
+}
+
+void RecoveryController::watchKeptParts()
+{
+    if (m_watchingParts)
+        return;
+    m_watchingParts = true;
+    QPointer<RecoveryController> self(this);
+    m_studio.timer.after(keptPartRetry, [self] {
+        if (!self)
+            return;
+        self->m_watchingParts = false;
+        self->finishKeptParts();
+    });
+}
+
+void RecoveryController::finishKeptParts()
+{
+    if (m_finishingParts || m_keptParts.empty())
+        return;
+    m_finishingParts = true;
+    std::vector<std::string> movies;
+    for (const KeptPart& kept : m_keptParts)
+        movies.push_back(kept.movie);
+    QPointer<RecoveryController> self(this);
+    MainExecutor& main = m_studio.main;
+    m_studio.background.launch([self, &main, movies = std::move(movies)] {
+        std::vector<PartFinish> finishes;
+        for (const std::string& movie : movies)
+            finishes.push_back(finishPart(movie));
+        main.post([self, finishes = std::move(finishes)] {
+            if (!self)
+                return;
+            RecoveryController& recovery = *self;
+            recovery.m_finishingParts = false;
+            const auto opening = std::exchange(recovery.m_openingPart, std::nullopt);
+            std::optional<std::string> message;
+            bool openingFinished = false;
+            bool settled = false;
+            for (const PartFinish& finish : finishes) {
+                const auto kept = std::find_if(recovery.m_keptParts.begin(), recovery.m_keptParts.end(),
+                    [&finish](const KeptPart& each) { return each.movie == finish.movie; });
+                if (kept == recovery.m_keptParts.end() || finish.waits) {
+                    if (opening && opening->movie == finish.movie)
+                        message = finish.problem;
+                    continue;
+                }
+                const std::function<void(const std::string&)> told = std::move(kept->finished);
+                const bool closesEntry = kept->closesEntry;
+                recovery.m_keptParts.erase(kept);
+                settled = true;
+                const std::filesystem::path part = AssetWriter::partPath(finish.movie);
+                if (finish.problem) {
+                    // A ".part" that cannot be finished though its folder can be written (damage):
+                    // it stays as it is, and its offer says so.
+                    message = TakeSalvage::note({{part, finish.problem}});
+                    Log::write("Library: " + *message);
+                    continue;
+                }
+                Log::write(fmt::format("Library: {} was finished from {} now that its folder can be written.",
+                    finish.movie, part.filename().string()));
+                if (closesEntry)
+                    (void)recovery.finish(finish.movie);
+                if (told)
+                    told(finish.movie);
+                openingFinished = openingFinished || (opening && opening->movie == finish.movie);
+            }
+            if (message)
+                recovery.setMessage(*message);
+            // Finished now: the Open goes on as for any offer.
+            if (openingFinished)
+                recovery.open(opening->id, opening->window);
+            if (!recovery.m_keptParts.empty())
+                recovery.watchKeptParts();
+            // A look that found every folder still read-only changes nothing.
+            if (!settled && !message)
+                return;
+            recovery.m_studio.reloadCatalog();
+            recovery.bump();
+        });
     });
 }
 

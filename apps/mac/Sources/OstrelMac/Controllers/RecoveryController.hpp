@@ -1,6 +1,8 @@
 // The crash-recovery offers of the studio: the list the catalog holds, the banner's open and
 // dismiss answers with their message, the take an accepted offer opens in a window's library, the
-// salvage of the ".part" files a crash left at start, and the recovery notes of the recording flow.
+// salvage of the ".part" files a crash left at start, the recovery notes of the recording flow,
+// and the takes kept as a whole ".part" because their folder could not be written, finished once
+// it can.
 // StudioMenu owns it, hands it the catalog's offers and the take under review, and reaches it for
 // the notes of a take.
 //
@@ -14,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -57,11 +60,23 @@ public:
 
     // The offers the banner shows: all but the one of the take under review and those of takes
     // the writer finished whose entry the catalog could not close yet; none while the start's
-    // salvage runs, since an offer must open a finished movie.
+    // salvage runs, since an offer must open a finished movie. A take kept as its ".part" is
+    // offered by that name, the file that is there.
     [[nodiscard]] std::vector<LibraryRecovery> bannerOffers() const;
     // Finishes on a background thread every ".part" a crash left among the takes, then shows the
-    // offers, with a note on any ".part" that was kept. Called once at start, before any recording.
+    // offers, with a note on any ".part" that was kept. One kept because its folder cannot be
+    // written is offered by its name and finished once it can, as keepPart() does, but its entry
+    // stays: like any take a crash cut off, it is offered to be opened. Called once at start,
+    // before any recording.
     void salvageLeftTakes();
+    // Keeps the take of `movie` whose ".part" could not be finished into its movie because its
+    // folder cannot be written (it turned read-only): true when the ".part" is there, the movie is
+    // not and the folder cannot be written; false, keeping nothing, otherwise. A kept take's entry
+    // stays open and its offer names the ".part"; every 2 s, once the folder can be written again,
+    // the ".part" is finished off the main thread, the entry closed and `finished` told the
+    // movie. Open on its offer tries the same at once, and opens the movie or says why it cannot
+    // yet.
+    [[nodiscard]] bool keepPart(const std::string& movie, std::function<void(const std::string& movie)> finished = {});
     void open(const std::string& id, const std::string& window);
     void dismiss(const std::string& id);
     void clearStale(const std::string& id, const std::string& path);
@@ -84,6 +99,18 @@ private:
     // Tries the finishes the catalog could not take again, once there is room for it.
     void retryUnsettled();
     void watchUnsettled();
+    // Finishes the kept parts whose folders can be written, off the main thread; the one an Open
+    // asked for then opens in its window, or the message says why it waits.
+    void finishKeptParts();
+    void watchKeptParts();
+    [[nodiscard]] bool isKeptPart(const std::string& movie) const;
+
+    struct KeptPart {
+        std::string movie;
+        std::function<void(const std::string& movie)> finished;
+        // A take stopped whole closes its entry once finished; one a crash cut off keeps its offer.
+        bool closesEntry = true;
+    };
 
     Studio m_studio;
     std::vector<LibraryRecovery> m_offers;
@@ -95,6 +122,16 @@ private:
     std::vector<std::string> m_unsettled;
     bool m_watchingUnsettled = false;
     bool m_salvaging = false;
+    std::vector<KeptPart> m_keptParts;
+    // The offer of a kept part an Open asked for, and its window.
+    struct Opening {
+        std::string id;
+        std::string movie;
+        std::string window;
+    };
+    std::optional<Opening> m_openingPart;
+    bool m_watchingParts = false;
+    bool m_finishingParts = false;
 };
 
 } // namespace ostrel

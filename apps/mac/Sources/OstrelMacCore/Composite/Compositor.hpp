@@ -312,6 +312,9 @@ public:
     [[nodiscard]] std::string lastRecordingFailure() const;
     [[nodiscard]] std::string lastRecordingWriteFailure() const;
     [[nodiscard]] std::int64_t lastEncodedFrames() const;
+    // The picture clock of the last finished recording at the moment its stop began, in
+    // milliseconds: how long the take is; none when it never took a picture.
+    [[nodiscard]] std::optional<std::uint64_t> lastRecordingClock() const;
     // The running per-source capture's note, else the one the last capture left; "" when none.
     [[nodiscard]] std::string isoSourceNote() const;
     // The per-source capture of the project session being recorded; none outside one.
@@ -462,6 +465,9 @@ private:
     // The capture the last stop sealed, until it is finished: its sound files still take the
     // microphone's blocks taken before the stop.
     std::shared_ptr<IsoSink> m_sealedIso;
+    // The recorder being finished: it takes the sound captured before its stop that was still on
+    // its way.
+    std::shared_ptr<CompositorRecorder> m_sealedRecorder;
     std::string m_lastIsoSourceNote;
     std::shared_ptr<ClickSampler> m_clickSampler;
     std::vector<BubbleSample> m_bubbleSamples;
@@ -472,6 +478,7 @@ private:
     std::shared_ptr<StopGate> m_stopWaiters;
     bool m_stopping = false;
     std::int64_t m_lastEncodedFrames = 0;
+    std::optional<std::uint64_t> m_lastRecordingClock;
     std::string m_lastRecordingFailure;
     std::string m_lastRecordingWriteFailure;
     // Wakes the stopped screen's pacer: the screen stopped, an output was attached.

@@ -39,8 +39,9 @@ Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float
         m_recentMicrophone.note(filtered.samples, heard);
         level = m_microphone;
         publisher = m_publisher;
-        recorder = m_recorder;
-        // A capture sealed by the stop still takes the sound it missed while that was on its way.
+        // A recording or capture sealed by the stop still takes the sound it missed while that
+        // was on its way.
+        recorder = m_recorder ? m_recorder : m_sealedRecorder;
         iso = m_iso ? m_iso : m_sealedIso;
     }
     auto* live = dynamic_cast<LiveMicrophoneSink*>(publisher.get());

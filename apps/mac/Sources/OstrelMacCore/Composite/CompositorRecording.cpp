@@ -9,6 +9,7 @@
 #include "Takes/ClickRecord.hpp"
 #include "Takes/ClickSampler.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -96,6 +97,7 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
             if (iso)
                 iso->seal();
             m_sealedIso = iso;
+            m_sealedRecorder = recorder;
             clicks = std::move(m_clickSampler);
             samples = std::move(m_bubbleSamples);
             m_recorder.reset();
@@ -116,10 +118,16 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
         }
         return std::nullopt;
     }
-    // From the claim on, frames, microphone blocks and pointer samples find no recording. The
-    // pictures still on their way (being read or drawn) are lost with it, so the movie holds its
-    // last picture to the claim, as the per-source files hold theirs to the seal.
+    // From the claim on, frames and pointer samples find no recording. The pictures still on their
+    // way (being read or drawn) are lost with it, so the movie holds its last picture to the claim,
+    // as the per-source files hold theirs to the seal; the sound captured before the claim still
+    // reaches it, and its track ends at the claim too.
     recorder->finish(stoppedAt);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_sealedRecorder == recorder)
+            m_sealedRecorder.reset();
+    }
     std::string isoNote;
     std::string isoFailure;
     if (iso) {
@@ -139,9 +147,13 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
     const std::uint64_t duration = recorder->mediaDurationMs();
     if (clicks)
         ClickRecord::store(clicks->finish(), recorder->url(), duration, FileManager::standard());
+    const std::optional<double> firstPicture = recorder->firstPictureTime();
     {
         const std::lock_guard lock(m_mutex);
         m_lastEncodedFrames = recorder->encodedFrames();
+        m_lastRecordingClock = firstPicture
+            ? std::optional(static_cast<std::uint64_t>(std::llround(std::max(0.0, stoppedAt - *firstPicture) * 1000)))
+            : std::nullopt;
         m_lastRecordingFailure = joinedFailure({recorder->failure(), isoFailure});
         m_lastRecordingWriteFailure = writeFailureOf(*recorder, isoFailure);
     }
@@ -218,6 +230,12 @@ std::int64_t Compositor::lastEncodedFrames() const
 {
     const std::lock_guard lock(m_mutex);
     return m_lastEncodedFrames;
+}
+
+std::optional<std::uint64_t> Compositor::lastRecordingClock() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lastRecordingClock;
 }
 
 // Pointer and bubble samples.

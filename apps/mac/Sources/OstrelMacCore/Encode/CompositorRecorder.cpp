@@ -25,6 +25,9 @@ std::int64_t evenDown(std::int64_t n)
     return n & ~std::int64_t {1};
 }
 
+// A microphone that has sent nothing for this long is not waited for at a stop.
+constexpr double quietMicrophoneSeconds = 0.25;
+
 // Half a second of frames may wait for a busy encoder; repeated pictures share one buffer.
 int encoderQueue(int framesPerSecond)
 {
@@ -304,6 +307,8 @@ bool CompositorRecorder::openWriterLocked(const EncodedSample& sample)
             return false;
         }
     }
+    // The take stops once the disk is full (writeFailure), so its writer keeps room to finish in.
+    writer->holdRoomForFinish();
     if (!writer->startWriting()) {
         m_failure = "start " + writer->errorDescription();
         m_writeFailure = writer->errorDescription();
@@ -371,6 +376,7 @@ void CompositorRecorder::appendMicrophone(const std::vector<float>& samples, dou
     const std::lock_guard lock(m_lock);
     if (m_audioClosed || m_closed)
         return;
+    m_lastMicArrival = monotonicSeconds();
     if (!m_captureOrigin)
         m_unresolved.push_back({std::move(resampled), capturedAt});
     else
@@ -410,6 +416,12 @@ void CompositorRecorder::placeLocked(std::vector<float> samples, std::optional<d
 
 void CompositorRecorder::enqueueLocked(std::vector<float> samples, std::int64_t start)
 {
+    if (m_soundEnd) {
+        if (start >= *m_soundEnd)
+            return;
+        if (start + static_cast<std::int64_t>(samples.size()) > *m_soundEnd)
+            samples.resize(static_cast<std::size_t>(*m_soundEnd - start));
+    }
     if (samples.empty())
         return;
     if (start < m_audioWritten) {
@@ -630,10 +642,42 @@ void CompositorRecorder::holdLastPicture(double until)
     }
 }
 
+std::int64_t CompositorRecorder::soundEndLocked() const
+{
+    std::int64_t end = m_audioWritten;
+    for (const MicPiece& piece : m_pieces)
+        end = std::max(end, piece.start + static_cast<std::int64_t>(piece.samples.size()));
+    return end;
+}
+
+void CompositorRecorder::awaitSoundUntil(double until)
+{
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_closed || !m_recordsAudio || !m_captureOrigin || !std::isfinite(until))
+            return;
+        m_soundEnd = std::max<std::int64_t>(0, std::llround((until - *m_captureOrigin) * audioRate));
+    }
+    // Blocks come a few tens of milliseconds after their first sample, later on a busy machine.
+    const double deadline = monotonicSeconds() + soundWaitSeconds;
+    for (;;) {
+        {
+            const std::lock_guard lock(m_lock);
+            const double now = monotonicSeconds();
+            if (soundEndLocked() >= *m_soundEnd || !m_lastMicArrival || now - *m_lastMicArrival > quietMicrophoneSeconds
+                || now >= deadline)
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void CompositorRecorder::finish(std::optional<double> heldUntil)
 {
-    if (heldUntil)
+    if (heldUntil) {
         holdLastPicture(*heldUntil);
+        awaitSoundUntil(*heldUntil);
+    }
     std::unique_ptr<VideoEncoder> session;
     {
         const std::lock_guard lock(m_lock);
@@ -700,6 +744,8 @@ void CompositorRecorder::finish(std::optional<double> heldUntil)
         }
     }
     const std::lock_guard lock(m_lock);
+    if (m_writeFailure.empty())
+        m_writeFailure = writer->outOfRoom();
     if (writer->status() == AssetWriterStatus::completed) {
         if (m_failure == "finish timed out")
             m_failure.clear();
@@ -708,7 +754,9 @@ void CompositorRecorder::finish(std::optional<double> heldUntil)
     } else if (m_writeFailure.empty()) {
         const std::string error = writer->errorDescription();
         m_failure = "finish " + (error.empty() ? std::to_string(static_cast<int>(writer->status())) : error);
-        if (writer->status() == AssetWriterStatus::failed && error.find("cannot be finished") != std::string::npos)
+        // A file the finish could not write, finish or put in place (a full disk, a folder that
+        // turned read-only): the writer's reason is the take's.
+        if (writer->status() == AssetWriterStatus::failed && error.find(" cannot be ") != std::string::npos)
             m_writeFailure = error;
     }
 }
@@ -716,6 +764,8 @@ void CompositorRecorder::finish(std::optional<double> heldUntil)
 std::string CompositorRecorder::writeFailure() const
 {
     const std::lock_guard lock(m_lock);
+    if (m_writeFailure.empty() && m_writer)
+        return m_writer->outOfRoom();
     return m_writeFailure;
 }
 

@@ -44,6 +44,8 @@ public:
     static constexpr std::int64_t waitingAudioLimit = 96000; // two seconds before the writer opens
     static constexpr std::int64_t queuedAudioLimit = 240000; // five seconds once it is open
     static constexpr double drainSeconds = 2.0;
+    // How long a stop waits at most for the sound captured before it that is still on its way.
+    static constexpr double soundWaitSeconds = 0.5;
     static constexpr std::chrono::seconds defaultFinishWarning {5};
     static constexpr std::chrono::seconds defaultStallLimit {20};
 
@@ -92,10 +94,13 @@ public:
     void appendMicrophone(const std::vector<float>& samples, double sampleRate, std::optional<double> capturedAt);
     // Closes the movie: first, given the monotonic time of the stop, repeats the last picture in
     // every slot up to it (the pictures that were still on their way), so the movie lasts until
-    // the stop, and carries the sound track to the picture's end with silence (a microphone that
-    // went away and did not come back leaves the rest of the take silent, not short); then drains
-    // for at most 2 s, waits 5 s before noting "finish timed out", then until the writer completes
-    // or gives up after 20 s without progress (keeping the ".part").
+    // the stop, and ends the sound there too: the microphone's blocks captured before the stop
+    // that are still on their way are waited for (while they keep coming, at most half a second),
+    // sound past the stop is cut, and a sound track that falls short of the picture's end (the
+    // last blocks' shortfall, or a microphone that went away and did not come back) ends in
+    // silence, so picture and sound end within a frame of each other. Then it drains for
+    // at most 2 s, waits 5 s before noting "finish timed out", then until the writer completes or
+    // gives up after 20 s without progress (keeping the ".part").
     void finish(std::optional<double> heldUntil = std::nullopt);
 
     [[nodiscard]] const std::filesystem::path& url() const { return m_url; }
@@ -106,7 +111,10 @@ public:
     [[nodiscard]] std::string failure() const;
     // The writer's own reason once it failed making or writing the movie ("take.mp4.part cannot be
     // written: No space left on device", "… cannot be created: Read-only file system"); from then
-    // on nothing more is taken. Empty otherwise.
+    // on nothing more is taken. Also the reason once the writer runs out of room on a full disk,
+    // while it still takes everything up to the stop (AssetWriter::outOfRoom), and, after the
+    // finish, why the movie could not be put in place ("take.mp4 cannot be written: Read-only file
+    // system"). Empty otherwise.
     [[nodiscard]] std::string writeFailure() const;
     // The last accepted frame's time plus one frame, in milliseconds; 0 before any.
     [[nodiscard]] std::uint64_t mediaDurationMs() const;
@@ -129,6 +137,9 @@ private:
     [[nodiscard]] bool openSessionLocked(int width, int height);
     void repeatLastPictureLocked(std::int64_t endSlot);
     void holdLastPicture(double until);
+    void awaitSoundUntil(double until);
+    // The end of the sound placed so far, in samples from the picture clock's zero.
+    [[nodiscard]] std::int64_t soundEndLocked() const;
     // At the stop: silence from the end of the sound so far to the end of the picture, and no sound
     // past it.
     void endSoundWithPictureLocked();
@@ -188,6 +199,10 @@ private:
     std::int64_t m_audioWritten = 0;
     bool m_audioClosed = false;
     bool m_audioSilenceSent = false;
+    // Once the stop is known: where the sound ends, in samples; nothing past it is placed.
+    std::optional<std::int64_t> m_soundEnd;
+    // When the last microphone block came, on the monotonic clock.
+    std::optional<double> m_lastMicArrival;
     std::optional<MediaTime> m_sessionStart;
     std::optional<double> m_captureOrigin;
     bool m_closed = false;

@@ -70,6 +70,24 @@ std::string RecordDeck::unfinishedSessionNote(std::string_view writerError, cons
     return note + "; the next start completes it.";
 }
 
+std::string RecordDeck::keptPartNote(std::string_view writerError, std::string_view part)
+{
+    return fmt::format("Recording kept as {}: {}. It is finished once its folder can be written again.", part,
+        writerReason(writerError));
+}
+
+std::string RecordDeck::keptPartFinishedNote(std::string_view movie)
+{
+    return fmt::format("Saved the recording: {} was finished once its folder could be written again.", movie);
+}
+
+std::string RecordDeck::endedLine(std::string_view movie, std::optional<std::uint64_t> clockMilliseconds)
+{
+    if (!clockMilliseconds)
+        return fmt::format("Recording: {} ended before its first picture.", movie);
+    return fmt::format("Recording: {} ended at {}.{:03} s.", movie, *clockMilliseconds / 1000, *clockMilliseconds % 1000);
+}
+
 std::string RecordDeck::startFailureNote(std::string_view reason)
 {
     std::string shown = trimmed(reason);

@@ -32,5 +32,16 @@ namespace ostrel::RecordDeck {
 // The note of a take that could not begin, with the system's reason: "Recording did not start:
 // Read-only file system."
 [[nodiscard]] std::string startFailureNote(std::string_view reason);
+// The note of a take whose ".part" is whole but could not become its movie (the writer's reason
+// after its last ": "): "Recording kept as take.mp4.part: Read-only file system. It is finished
+// once its folder can be written again."
+[[nodiscard]] std::string keptPartNote(std::string_view writerError, std::string_view part);
+// The note once such a take was finished: "Saved the recording: take.mp4 was finished once its
+// folder could be written again."
+[[nodiscard]] std::string keptPartFinishedNote(std::string_view movie);
+// The log's line at the end of every take, with its picture clock at the stop in seconds to the
+// millisecond: "Recording: take.mp4 ended at 4.933 s." ("… ended before its first picture." without
+// one).
+[[nodiscard]] std::string endedLine(std::string_view movie, std::optional<std::uint64_t> clockMilliseconds);
 
 } // namespace ostrel::RecordDeck

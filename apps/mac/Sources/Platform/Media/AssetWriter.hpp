@@ -36,6 +36,12 @@
 // what failed was writing to the ".part" (a full disk: "… cannot be written: No space left on
 // device"), finishWriting() still makes the output from the fragments already on disk, and the
 // status stays failed.
+//
+// A full disk: a writer asked to (holdRoomForFinish) holds room on the volume ahead of the ".part"
+// for what its finish writes, and once the volume cannot give it more, outOfRoom() says so while
+// the writer still takes media. A caller that stops then keeps everything it appended; one that
+// records on fills that room too, and its writes fail as above. The tracks are written interleaved
+// by time, so the fragments a failed write leaves end their picture and sound together.
 #pragma once
 
 #include "Platform/Media/MediaTime.hpp"
@@ -98,6 +104,11 @@ public:
     [[nodiscard]] virtual std::optional<Input> addVideoPassthroughInput(const EncodedVideoFormat& formatHint) = 0;
     [[nodiscard]] virtual std::optional<Input> addAudioInput(const AudioInputSettings& settings) = 0;
 
+    // Before startWriting(), by a caller that stops its recording once outOfRoom() speaks (the
+    // studio's takes): the writer then holds room for its finish. Others hold none, so the room
+    // one take holds on a nearly full disk is not taken by the files written beside it.
+    virtual void holdRoomForFinish() = 0;
+
     // Opens the encoders and writes the header of the ".part". False, with the status failed and
     // the reason in errorDescription(), when that cannot be done or no input was added.
     [[nodiscard]] virtual bool startWriting() = 0;
@@ -125,6 +136,12 @@ public:
     virtual void finishWriting(std::chrono::milliseconds stallLimit, std::function<void()> completion) = 0;
     // Stops at once, drops what is queued and removes the ".part" and the output. Status cancelled.
     virtual void cancelWriting() = 0;
+
+    // Once the volume has room for little more than the finish (a full disk) of a writer that holds
+    // room for it: the reason, in the words of a write that failed ("take.mp4.part cannot be
+    // written: No space left on device"). Appends are still taken and the finish completes the
+    // movie. Empty otherwise.
+    [[nodiscard]] virtual std::string outOfRoom() const = 0;
 
     [[nodiscard]] virtual AssetWriterStatus status() const = 0;
     // Empty unless the writer failed.

@@ -4,6 +4,7 @@
 #include "Platform/Media/FinishWatch.hpp"
 #include "Platform/Media/FrameGrid.hpp"
 #include "Platform/Media/MovieSalvage.hpp"
+#include "Platform/Media/PartRoom.hpp"
 #include "Platform/Media/PixelBufferPool.hpp"
 
 extern "C" {
@@ -14,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -131,9 +133,19 @@ public:
         av_dict_free(&options);
         if (status < 0)
             return failLocked(fmt::format("{} cannot be started: {}", m_part.filename().string(), errorText(status)));
+        if (m_holdsRoom) {
+            m_room = PartRoom::open(m_part);
+            keepRoomAhead();
+        }
         m_status = AssetWriterStatus::writing;
         m_thread = std::thread([core = shared_from_this()] { core->run(); });
         return true;
+    }
+
+    void holdRoom()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_holdsRoom = m_status == AssetWriterStatus::unknown;
     }
 
     void startSession(MediaTime at)
@@ -324,6 +336,12 @@ public:
         return m_watch && m_watch->stalled();
     }
 
+    std::string outOfRoom() const
+    {
+        const std::lock_guard lock(m_outOfRoomMutex);
+        return m_outOfRoom;
+    }
+
 private:
     bool readyLocked(AssetWriter::Input index) const
     {
@@ -464,6 +482,19 @@ private:
     {
         if (m_muxer && m_muxer->pb)
             avio_closep(&m_muxer->pb);
+        if (m_room)
+            m_room->release();
+    }
+
+    // Called where the file may have grown: notes once that the volume has no room left beyond
+    // what the finish needs.
+    void keepRoomAhead()
+    {
+        if (!m_room || m_room->keepAhead())
+            return;
+        const std::lock_guard lock(m_outOfRoomMutex);
+        if (m_outOfRoom.empty())
+            m_outOfRoom = fmt::format("{} cannot be written: {}", m_part.filename().string(), errorText(AVERROR(ENOSPC)));
     }
 
     // The muxing thread: queued samples in arrival order, then, once finishing is asked for, the end.
@@ -539,15 +570,19 @@ private:
         input.held.reset();
     }
 
+    // Interleaved by time across the tracks: the pictures come from their encoder later than the
+    // sound that goes with them, and written as they come every fragment would hold sound a second
+    // or so ahead of its pictures, which is what a full disk would leave at the end of the movie.
     bool writePacket(AVPacket* packet)
     {
-        const int status = av_write_frame(m_muxer.get(), packet);
+        const int status = av_interleaved_write_frame(m_muxer.get(), packet);
         ++m_progress;
         if (status < 0) {
             fail(fmt::format("{} cannot be written: {}", m_part.filename().string(), errorText(status)));
             m_writeFailed = true;
             return false;
         }
+        keepRoomAhead();
         return true;
     }
 
@@ -716,8 +751,13 @@ private:
     std::optional<MediaTime> m_sessionStart;
     bool m_finishRequested = false;
     bool m_stopping = false;
+    bool m_holdsRoom = false;
     // Set on the muxing thread only.
     bool m_writeFailed = false;
+    std::unique_ptr<PartRoom> m_room;
+    // Its own lock: set on the muxing thread while it may hold nothing else.
+    mutable std::mutex m_outOfRoomMutex;
+    std::string m_outOfRoom;
     std::shared_ptr<FinishWatch> m_watch;
     std::atomic<std::uint64_t> m_progress = 0;
     std::thread m_thread;
@@ -763,6 +803,7 @@ public:
         return m_core->add(std::move(input));
     }
 
+    void holdRoomForFinish() override { m_core->holdRoom(); }
     bool startWriting() override { return m_core->startWriting(); }
     void startSession(MediaTime sourceTime) override { m_core->startSession(sourceTime); }
     bool isReadyForMoreMediaData(Input input) const override { return m_core->isReady(input); }
@@ -785,6 +826,7 @@ public:
     AssetWriterStatus status() const override { return m_core->status(); }
     std::string errorDescription() const override { return m_core->error(); }
     bool finishStalled() const override { return m_core->stalled(); }
+    std::string outOfRoom() const override { return m_core->outOfRoom(); }
 
 private:
     std::shared_ptr<Core> m_core;

@@ -68,6 +68,12 @@ public:
         return addLocked(Kind::audio);
     }
 
+    void holdRoomForFinish() override
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_record->holdsRoom = m_record->status == AssetWriterStatus::unknown;
+    }
+
     bool startWriting() override
     {
         const std::lock_guard lock(m_state->mutex);
@@ -174,6 +180,15 @@ public:
         std::error_code error;
         fs::remove(m_record->output, error);
         fs::remove(partPath(m_record->output), error);
+    }
+
+    std::string outOfRoom() const override
+    {
+        const std::lock_guard lock(m_state->mutex);
+        const auto at = m_state->script.outOfRoomAtSample;
+        if (!at || m_appended < *at || !m_record->holdsRoom)
+            return {};
+        return partPath(m_record->output).filename().string() + " cannot be written: " + m_state->script.failure;
     }
 
     AssetWriterStatus status() const override

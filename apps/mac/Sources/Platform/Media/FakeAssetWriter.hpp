@@ -1,9 +1,9 @@
 // Asset writers for tests: each records what is appended instead of encoding it, and can be told
 // to refuse its inputs or its start, to stall (never ready for more media), to fail at the Nth
-// appended sample, to end its finish in another status, or never to complete its finish (so the
-// stall limit answers). Like the real writer it keeps a "<name>.part" while writing, and a completed
-// finish leaves a small file at the output path instead, so callers that look for their files find
-// them. The script may be changed while the writer runs.
+// appended sample or run out of room there, to end its finish in another status, or never to
+// complete its finish (so the stall limit answers). Like the real writer it keeps a "<name>.part"
+// while writing, and a completed finish leaves a small file at the output path instead, so callers
+// that look for their files find them. The script may be changed while the writer runs.
 #pragma once
 
 #include "Platform/Media/AssetWriter.hpp"
@@ -22,6 +22,8 @@ struct FakeAssetWriterScript {
     std::optional<std::string> startFailure; // startWriting() fails with this description
     bool ready = true; // false: isReadyForMoreMediaData() says no (a stalled writer)
     std::optional<int> failsAtSample; // the Nth append (from 1) fails the writer with `failure`
+    // From the Nth append (from 1) on, outOfRoom() of a writer that holds room says `failure`.
+    std::optional<int> outOfRoomAtSample;
     std::string failure = "No space left on device";
     bool neverCompletes = false;
     AssetWriterStatus finishesAs = AssetWriterStatus::completed;
@@ -46,6 +48,7 @@ struct FakeAssetWriterRecord {
     std::vector<VideoInputSettings> videoInputs;
     std::vector<EncodedVideoFormat> passthroughInputs;
     std::vector<AudioInputSettings> audioInputs;
+    bool holdsRoom = false;
     bool started = false;
     std::optional<MediaTime> sessionStart;
     std::vector<Picture> pictures;

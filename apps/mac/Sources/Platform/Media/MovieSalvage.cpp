@@ -64,9 +64,10 @@ std::optional<std::string> remux(const fs::path& part, const fs::path& target, c
     std::vector<int> map;
     if (auto problem = copyStreams(input.get(), output.get(), map))
         return problem;
+    // Named as the movie it becomes: the temporary name beside it means nothing to anyone.
     if (const int status = avio_open(&output->pb, target.c_str(), AVIO_FLAG_WRITE); status < 0) {
         noRoom = status == AVERROR(ENOSPC);
-        return fmt::format("{} cannot be written: {}", target.filename().string(), errorText(status));
+        return fmt::format("{} cannot be written: {}", finished.filename().string(), errorText(status));
     }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "+faststart", 0);
@@ -156,6 +157,10 @@ bool hasRoomForCopy(const fs::path& part)
 std::optional<std::string> keepFragmented(const fs::path& part, const fs::path& finished)
 {
     std::error_code error;
+    // A writer a crash cut off leaves the room it held past the end allocated; cutting the file
+    // to its own size gives that back.
+    if (const auto size = fs::file_size(part, error); !error)
+        fs::resize_file(part, size, error);
     fs::rename(part, finished, error);
     if (error)
         return fmt::format("{} cannot be put in place: {}", finished.filename().string(), error.message());

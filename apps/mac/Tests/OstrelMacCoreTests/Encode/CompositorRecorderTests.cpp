@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace ostrel {
 namespace {
@@ -288,6 +290,79 @@ TEST(CompositorRecorder, AWriterThatFailsWritingClosesTheRecordingAndKeepsItsRea
     rig.recorder->finish();
     EXPECT_EQ(rig.recorder->writeFailure(), "No space left on device");
     EXPECT_EQ(rig.recorder->failure(), "append No space left on device") << "the finish keeps the first reason";
+}
+
+// A full disk the writer still holds room for: the take is told to stop, and everything up to the
+// stop is written all the same, with nothing failed.
+TEST(CompositorRecorder, AWriterOutOfRoomAsksForTheStopAndStillTakesEverythingUpToIt)
+{
+    Rig rig(FakeAssetWriterScript {.outOfRoomAtSample = 3});
+    const auto waitForEncoder = [&] {
+        return testing::until([&] { return rig.recorder->encodedFrames() == rig.recorder->submittedFrames(); },
+            std::chrono::seconds(10));
+    };
+    for (int index = 0; index < 4; ++index) {
+        rig.now = 10.0 + index / 30.0;
+        EXPECT_TRUE(rig.recorder->append(frame(64, 36, 1), 64, 36));
+        ASSERT_TRUE(waitForEncoder());
+    }
+    ASSERT_TRUE(testing::until([&] { return !rig.recorder->writeFailure().empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(rig.recorder->writeFailure(), "take.mp4.part cannot be written: No space left on device");
+    rig.now = 10.0 + 4 / 30.0;
+    EXPECT_TRUE(rig.recorder->append(frame(64, 36, 2), 64, 36)) << "the frames up to the stop are still taken";
+    ASSERT_TRUE(waitForEncoder());
+    rig.recorder->finish(10.0 + 6 / 30.0);
+    EXPECT_EQ(rig.recorder->failure(), "");
+    EXPECT_TRUE(rig.record().holdsRoom) << "the take's writer holds room for its finish";
+    EXPECT_EQ(rig.record().status, AssetWriterStatus::completed);
+    EXPECT_EQ(rig.record().samples.size(), 7U) << "every slot up to the stop";
+    EXPECT_EQ(rig.recorder->writeFailure(), "take.mp4.part cannot be written: No space left on device")
+        << "the take still says why it stopped";
+}
+
+// The sound ends at the stop, with the picture: the microphone's block captured before the stop but
+// still on its way when it came is waited for, what was captured after it is left out, and a
+// microphone that fell quiet just before it ends in silence.
+TEST(CompositorRecorder, TheSoundEndsAtTheStopAsThePictureDoes)
+{
+    const struct {
+        const char* label;
+        // The blocks of an eighth of a second after the first picture, by their start.
+        std::vector<double> before;
+        // A block that comes only once the stop has begun, with its start.
+        std::optional<double> late;
+        std::size_t heard; // of the second's 48000 samples up to the stop, those that are sound
+    } cases[] = {
+        {"the last block on its way at the stop", {0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75}, 0.875, 48000},
+        {"a block captured after the stop", {0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875}, 1.0, 48000},
+        {"a microphone quiet for the last 0.375 s", {0.0, 0.125, 0.25, 0.375, 0.5}, std::nullopt, 30000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Rig rig;
+        EXPECT_TRUE(rig.recorder->append(frame(64, 36, 1), 64, 36));
+        ASSERT_TRUE(testing::until([&] { return rig.recorder->encodedFrames() == 1; }, std::chrono::seconds(10)));
+        for (const double start : c.before)
+            rig.recorder->appendMicrophone(std::vector<float>(6000, 0.5F), 48000, 10.0 + start);
+        std::thread late;
+        if (c.late)
+            late = std::thread([&rig, start = *c.late] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                rig.recorder->appendMicrophone(std::vector<float>(6000, 0.5F), 48000, 10.0 + start);
+            });
+        rig.recorder->finish(11.0);
+        if (late.joinable())
+            late.join();
+        EXPECT_EQ(rig.recorder->failure(), "");
+        const FakeAssetWriterRecord record = rig.record();
+        const std::vector<float> sound = record.allSamples();
+        EXPECT_EQ(sound.size(), 48000U) << "the sound ends at the stop";
+        EXPECT_EQ(std::count(sound.begin(), sound.end(), 0.5F), static_cast<std::ptrdiff_t>(c.heard));
+        ASSERT_FALSE(record.samples.empty());
+        const MediaTime pictureEnd = record.samples.back().presentation + MediaTime {1, 30};
+        EXPECT_GE(pictureEnd.seconds(), 1.0);
+        EXPECT_LE(pictureEnd.seconds(), 1.0 + 1.0 / 30 + 1e-9) << "the picture ends within a frame of it";
+    }
 }
 
 TEST(CompositorRecorder, AMovieThatCannotBeMadeIsTheWritersFailureWithItsReason)

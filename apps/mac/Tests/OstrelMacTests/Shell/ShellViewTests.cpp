@@ -192,6 +192,41 @@ TEST(ShellViewTests, TheRecoveryBannerStaysOffTheLibraryAndWhileRecording)
 }
 
 
+// What went wrong with a take reaches whatever page the window shows: the shell says it over each
+// page that does not say it itself, in the same words, and Dismiss takes it from every page.
+TEST(ShellViewTests, ATakesNoteShowsOverEveryPageThatDoesNotSayItItself)
+{
+    Shell shell;
+    ShellView view(shell.services);
+    view.appear();
+    const std::string id = view.windowID();
+    EXPECT_FALSE(view.showsTakeNote());
+    const std::string note = RecordDeck::writeFailureNote("take.mp4.part cannot be written: No space left on device", true);
+    shell.menu.captures().refuse(note);
+    for (const ShellSection section : ShellSections::allCases) {
+        SCOPED_TRACE(std::string(ShellSections::rawValue(section)));
+        shell.menu.open(section, id);
+        ASSERT_EQ(shell.menu.windows().pages().page(id).section, section);
+        const bool saysItself = section == ShellSection::studio || section == ShellSection::quick
+            || section == ShellSection::project;
+        EXPECT_EQ(view.showsTakeNote(), !saysItself);
+        const auto* shown = view.findChild<QWidget*>("takeNote");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->accessibleName().toStdString(), note);
+        EXPECT_EQ(shown->isVisibleTo(&view), !saysItself);
+    }
+    shell.menu.open(ShellSection::library, id);
+    const auto* shown = view.findChild<QWidget*>("takeNote");
+    ASSERT_NE(shown, nullptr);
+    auto* dismiss = shown->findChild<QAbstractButton*>("noticeQuiet");
+    ASSERT_NE(dismiss, nullptr);
+    dismiss->click();
+    EXPECT_FALSE(view.showsTakeNote());
+    EXPECT_EQ(shell.menu.captures().captureNote(), "") << "gone from the Quick and Project pages too";
+    view.disappear();
+    shell.rig.settleOnWorkers();
+}
+
 // Every text a person can read or hear in a widget: its text, tooltip, accessible name, placeholder,
 // items and actions.
 QStringList shownTexts(const QWidget& root)

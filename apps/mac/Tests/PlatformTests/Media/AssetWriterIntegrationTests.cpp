@@ -12,11 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <numbers>
+#include <optional>
 
 namespace ostrel {
 namespace {
@@ -33,6 +37,20 @@ PixelBufferRef shaded(int width, int height, int frame)
         bytes[at + 1] = static_cast<std::uint8_t>(at / 4 % static_cast<std::size_t>(width));
         bytes[at + 2] = 90;
         bytes[at + 3] = 255;
+    }
+    return BGRAPixelBuffer::make(bytes, width, height, nullptr);
+}
+
+// A picture of noise that changes every frame: it takes the whole bit rate, as a busy screen does.
+PixelBufferRef noisy(int width, int height, int frame)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4);
+    std::uint32_t state = 2463534242U + static_cast<std::uint32_t>(frame);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[at] = at % 4 == 3 ? 255 : static_cast<std::uint8_t>(state);
     }
     return BGRAPixelBuffer::make(bytes, width, height, nullptr);
 }
@@ -61,11 +79,12 @@ void finish(AssetWriter& writer)
 }
 
 // Seconds of pictures at 30 a second and of sound in 480-sample chunks, as the studio sends them.
-void writeMovie(AssetWriter& writer, AssetWriter::Input video, std::optional<AssetWriter::Input> audio, int seconds)
+void writeMovie(AssetWriter& writer, AssetWriter::Input video, std::optional<AssetWriter::Input> audio, int seconds,
+    PixelBufferRef (*picture)(int, int, int) = shaded)
 {
     std::int64_t sound = 0;
     for (int frame = 0; frame < seconds * 30; ++frame) {
-        appendWhenReady(writer, video, [&] { return writer.appendPixelBuffer(video, shaded(320, 240, frame), MediaTime{frame, 30}); });
+        appendWhenReady(writer, video, [&] { return writer.appendPixelBuffer(video, picture(320, 240, frame), MediaTime{frame, 30}); });
         while (audio && sound < (frame + 1) * 1600) {
             appendWhenReady(writer, *audio, [&] { return writer.appendAudio(*audio, tone(sound, 480), MediaTime{sound, 48000}); });
             sound += 480;
@@ -334,13 +353,19 @@ TEST(AssetWriterIntegration, DISABLED_FinishesOnADiskWithNoRoomForACopy)
 {
     const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
     ASSERT_TRUE(disk) << "started by KeepsTheFragmentedMovieWhenTheDiskHasNoRoomForACopy";
-    // Leaves free three quarters of what the file at `part` takes now: room for the rest of a
-    // recording that has written two of its three seconds, none for a fast-start copy beside it.
+    // Leaves free three quarters of what the file at `part` takes now, the room its writer holds
+    // past its end counted in: room for the rest of a recording that has written most of it, none
+    // for a fast-start copy beside it.
     const auto fillUp = [disk](const fs::path& part) {
+        struct stat file {};
+        ASSERT_EQ(::stat(part.c_str(), &file), 0);
+        const auto size = static_cast<std::uintmax_t>(file.st_size);
+        const auto held = std::max<std::intmax_t>(0, std::intmax_t(file.st_blocks) * 512 - file.st_size);
         const auto free = fs::space(disk).available;
-        const auto size = fs::file_size(part);
         ASSERT_GT(free, size);
-        testing::writeText(fs::path(disk) / ("filler-" + part.filename().string()), std::string(free - size * 3 / 4, 'x'));
+        ASSERT_LT(std::uintmax_t(held), size * 3 / 4) << "the room held is more than a copy needs";
+        testing::writeText(fs::path(disk) / ("filler-" + part.filename().string()),
+            std::string(free - (size * 3 / 4 - std::uintmax_t(held)), 'x'));
     };
     const auto playsFragmented = [](const fs::path& movie) {
         const auto probed = testing::probe(movie);
@@ -368,7 +393,8 @@ TEST(AssetWriterIntegration, DISABLED_FinishesOnADiskWithNoRoomForACopy)
     EXPECT_FALSE(fs::exists(part));
     playsFragmented(crashed);
 
-    // The writer's own finish does the same once the disk fills while it records.
+    // The writer's own finish does the same once the disk fills while it records, also one that
+    // held room for its finish.
     fs::remove(fs::path(disk) / "filler-crashed.mp4.part");
     const fs::path finished = fs::path(disk) / "finished.mp4";
     std::string error;
@@ -376,13 +402,16 @@ TEST(AssetWriterIntegration, DISABLED_FinishesOnADiskWithNoRoomForACopy)
     ASSERT_TRUE(writer);
     const auto video = writer->addVideoInput({VideoCodec::h264, 320, 240, 2'000'000, 30, false});
     const auto audio = writer->addAudioInput({});
+    writer->holdRoomForFinish();
     ASSERT_TRUE(writer->startWriting());
     writer->startSession(MediaTime::zero());
-    writeMovie(*writer, *video, audio, 3);
+    // Long and busy enough to be larger than the room the writer holds for its finish, which it
+    // gives back before it copies.
+    writeMovie(*writer, *video, audio, 10, noisy);
     ASSERT_TRUE(testing::until([&] {
         const auto written = testing::probe(AssetWriter::partPath(finished));
-        return written && written->duration >= 1.9;
-    }, 10s));
+        return written && written->duration >= 8.9;
+    }, 20s));
     fillUp(AssetWriter::partPath(finished));
     finish(*writer);
     EXPECT_EQ(writer->status(), AssetWriterStatus::completed) << writer->errorDescription();
@@ -401,40 +430,83 @@ TEST(AssetWriterIntegration, KeepsTheFragmentedMovieWhenTheDiskHasNoRoomForACopy
     runOnSmallDisk("DISABLED_FinishesOnADiskWithNoRoomForACopy");
 }
 
+// Pictures a second behind their sound, as a recorder hands them over once its encoder has them:
+// each step appends what the writer takes of the next picture and the sound up to a second past it.
+struct LaggingFeed {
+    AssetWriter& writer;
+    AssetWriter::Input video;
+    AssetWriter::Input audio;
+    std::int64_t frame = 0;
+    std::int64_t sound = 0;
+
+    void step(bool soundAhead = true)
+    {
+        const std::int64_t soundTo = (frame + 1 + (soundAhead ? 30 : 0)) * 1600;
+        while (sound < soundTo && writer.isReadyForMoreMediaData(audio)
+            && writer.appendAudio(audio, tone(sound, 480), MediaTime {sound, 48000}))
+            sound += 480;
+        if (writer.isReadyForMoreMediaData(video)
+            && writer.appendPixelBuffer(video, shaded(320, 240, int(frame % 200)), MediaTime {frame, 30}))
+            ++frame;
+    }
+};
+
+// Where the movie's picture and its sound end, in seconds.
+std::pair<double, double> ends(const fs::path& movie)
+{
+    const auto probed = testing::probe(movie);
+    if (!probed || !probed->first("video") || !probed->first("audio"))
+        return {0, 0};
+    const auto end = [](const testing::ProbedStream& stream) { return stream.startTime + stream.duration; };
+    return {end(*probed->first("video")), end(*probed->first("audio"))};
+}
+
+// A writer on `movie` fed a second of pictures lagging behind their sound, then the rest of the
+// disk taken by another program.
+void recordThenFillTheDisk(const fs::path& movie, std::unique_ptr<AssetWriter>& writer, std::optional<LaggingFeed>& feed)
+{
+    std::string error;
+    writer = standardAssetWriters()(movie, AssetFileType::mp4, error);
+    ASSERT_TRUE(writer) << error;
+    const auto video = writer->addVideoInput({VideoCodec::h264, 320, 240, 2'000'000, 30, false});
+    const auto audio = writer->addAudioInput({});
+    writer->holdRoomForFinish();
+    ASSERT_TRUE(video && audio && writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    feed.emplace(LaggingFeed {*writer, *video, *audio});
+    ASSERT_TRUE(testing::until([&] {
+        feed->step();
+        const auto written = testing::probe(AssetWriter::partPath(movie));
+        return written && written->duration >= 0.9;
+    }, 20s));
+    EXPECT_EQ(writer->outOfRoom(), "");
+    testing::writeText(movie.parent_path() / "filler", std::string(fs::space(movie.parent_path()).available, 'x'));
+}
+
 // The child side of KeepsWhatWasWrittenWhenTheDiskFills.
 TEST(AssetWriterIntegration, DISABLED_StopsOnAFullDiskKeepingWhatWasWritten)
 {
     const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
     ASSERT_TRUE(disk) << "started by KeepsWhatWasWrittenWhenTheDiskFills";
     const fs::path movie = fs::path(disk) / "full.mp4";
-    std::string error;
-    auto writer = standardAssetWriters()(movie, AssetFileType::mp4, error);
-    ASSERT_TRUE(writer);
-    const auto video = writer->addVideoInput({VideoCodec::h264, 320, 240, 2'000'000, 30, false});
-    const auto audio = writer->addAudioInput({});
-    ASSERT_TRUE(writer->startWriting());
-    writer->startSession(MediaTime::zero());
-    writeMovie(*writer, *video, audio, 2);
-    ASSERT_TRUE(testing::until([&] {
-        const auto written = testing::probe(AssetWriter::partPath(movie));
-        return written && written->duration >= 0.9;
-    }, 10s));
-    // Everything that is left is taken: the next fragment finds no room.
-    testing::writeText(fs::path(disk) / "filler", std::string(fs::space(disk).available, 'x'));
-    std::int64_t frame = 60;
-    std::int64_t sound = 0;
+    std::unique_ptr<AssetWriter> writer;
+    std::optional<LaggingFeed> feeding;
+    ASSERT_NO_FATAL_FAILURE(recordThenFillTheDisk(movie, writer, feeding));
+    LaggingFeed& feed = *feeding;
+    const AssetWriter::Input video = feed.video;
+    // The writer says so while it still writes, into the room it holds; a caller that records on
+    // fills that too, and the next fragment finds no room.
+    bool saidInTime = false;
     const bool refused = testing::until([&] {
-        if (writer->isReadyForMoreMediaData(*video))
-            (void)writer->appendPixelBuffer(*video, shaded(320, 240, int(frame % 200)), MediaTime {frame++, 30});
-        if (writer->isReadyForMoreMediaData(*audio)) {
-            (void)writer->appendAudio(*audio, tone(sound, 480), MediaTime {sound + 96000, 48000});
-            sound += 480;
-        }
+        feed.step();
+        saidInTime = saidInTime || (!writer->outOfRoom().empty() && writer->status() == AssetWriterStatus::writing);
         return writer->status() == AssetWriterStatus::failed;
     }, 30s);
     ASSERT_TRUE(refused);
+    EXPECT_TRUE(saidInTime) << "the writer said it ran out of room only once a write failed";
+    EXPECT_EQ(writer->outOfRoom(), "full.mp4.part cannot be written: No space left on device");
     EXPECT_NE(writer->errorDescription().find("No space left on device"), std::string::npos) << writer->errorDescription();
-    EXPECT_FALSE(writer->appendPixelBuffer(*video, shaded(320, 240, 0), MediaTime {frame, 30}));
+    EXPECT_FALSE(writer->appendPixelBuffer(video, shaded(320, 240, 0), MediaTime {feed.frame, 30}));
 
     finish(*writer);
     EXPECT_EQ(writer->status(), AssetWriterStatus::failed);
@@ -442,16 +514,63 @@ TEST(AssetWriterIntegration, DISABLED_StopsOnAFullDiskKeepingWhatWasWritten)
     const auto probed = testing::probe(movie);
     ASSERT_TRUE(probed && probed->first("video") && probed->first("audio"));
     EXPECT_GE(probed->duration, 0.9);
-    // No box is cut in the middle, and what is kept decodes to its end.
+    // No box is cut in the middle, what is kept decodes to its end, and its sound, written a
+    // second ahead of its pictures, ends with them: the tracks are written in time order.
     const auto whole = MovieFragments::whole(movie);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->length, whole->size);
+    EXPECT_EQ(testing::decodeErrors(movie), "");
+    const auto [picture, sound] = ends(movie);
+    EXPECT_NEAR(picture, sound, 1.0 / 30) << "picture " << picture << " s, sound " << sound << " s";
+}
+
+// The child side of SaysItRunsOutOfRoomWhileItCanStillFinishTheMovie.
+TEST(AssetWriterIntegration, DISABLED_FinishesWhatItTookAfterItRanOutOfRoom)
+{
+    const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
+    ASSERT_TRUE(disk) << "started by SaysItRunsOutOfRoomWhileItCanStillFinishTheMovie";
+    const fs::path movie = fs::path(disk) / "full.mp4";
+    std::unique_ptr<AssetWriter> writer;
+    std::optional<LaggingFeed> feeding;
+    ASSERT_NO_FATAL_FAILURE(recordThenFillTheDisk(movie, writer, feeding));
+    LaggingFeed& feed = *feeding;
+    ASSERT_TRUE(testing::until([&] {
+        feed.step();
+        return !writer->outOfRoom().empty();
+    }, 30s)) << writer->errorDescription();
+    // A caller stops within a quarter of a second, as the studio does: ten more pictures, then the
+    // pictures still owed to the sound already given.
+    const std::int64_t stopAt = feed.frame + 10;
+    ASSERT_TRUE(testing::until([&] {
+        feed.step();
+        return feed.frame >= stopAt;
+    }, 10s));
+    ASSERT_TRUE(testing::until([&] {
+        feed.step(/*soundAhead=*/false);
+        return feed.frame * 1600 >= feed.sound;
+    }, 10s));
+    EXPECT_EQ(writer->status(), AssetWriterStatus::writing) << writer->errorDescription();
+    finish(*writer);
+    EXPECT_EQ(writer->status(), AssetWriterStatus::completed) << writer->errorDescription();
+    EXPECT_FALSE(fs::exists(AssetWriter::partPath(movie)));
+    // Every picture and every sound it was given, to the same end.
+    const auto probed = testing::probe(movie);
+    ASSERT_TRUE(probed && probed->first("video"));
+    EXPECT_EQ(probed->first("video")->packets, feed.frame);
+    const auto [picture, sound] = ends(movie);
+    EXPECT_NEAR(picture, double(feed.frame) / 30, 1.0 / 30);
+    EXPECT_NEAR(sound, double(feed.sound) / 48000, 1.0 / 30);
     EXPECT_EQ(testing::decodeErrors(movie), "");
 }
 
 TEST(AssetWriterIntegration, KeepsWhatWasWrittenWhenTheDiskFills)
 {
     runOnSmallDisk("DISABLED_StopsOnAFullDiskKeepingWhatWasWritten");
+}
+
+TEST(AssetWriterIntegration, SaysItRunsOutOfRoomWhileItCanStillFinishTheMovie)
+{
+    runOnSmallDisk("DISABLED_FinishesWhatItTookAfterItRanOutOfRoom");
 }
 
 // Pictures stamped at their capture times, a few milliseconds off their slots, and one more than
