@@ -322,7 +322,7 @@ TEST(CompositorRecorder, AWriterOutOfRoomAsksForTheStopAndStillTakesEverythingUp
 
 // The sound ends at the stop, with the picture: the microphone's block captured before the stop but
 // still on its way when it came is waited for, what was captured after it is left out, and a
-// microphone that fell quiet just before it ends in silence.
+// microphone that fell quiet just before it ends in silence, to the picture's end.
 TEST(CompositorRecorder, TheSoundEndsAtTheStopAsThePictureDoes)
 {
     const struct {
@@ -356,12 +356,13 @@ TEST(CompositorRecorder, TheSoundEndsAtTheStopAsThePictureDoes)
         EXPECT_EQ(rig.recorder->failure(), "");
         const FakeAssetWriterRecord record = rig.record();
         const std::vector<float> sound = record.allSamples();
-        EXPECT_EQ(sound.size(), 48000U) << "the sound ends at the stop";
         EXPECT_EQ(std::count(sound.begin(), sound.end(), 0.5F), static_cast<std::ptrdiff_t>(c.heard));
         ASSERT_FALSE(record.samples.empty());
         const MediaTime pictureEnd = record.samples.back().presentation + MediaTime {1, 30};
         EXPECT_GE(pictureEnd.seconds(), 1.0);
-        EXPECT_LE(pictureEnd.seconds(), 1.0 + 1.0 / 30 + 1e-9) << "the picture ends within a frame of it";
+        EXPECT_LE(pictureEnd.seconds(), 1.0 + 1.0 / 30 + 1e-9) << "the picture ends within a frame of the stop";
+        EXPECT_EQ(static_cast<std::int64_t>(sound.size()), pictureEnd.convertScale(48000).value)
+            << "the sound ends with the picture";
     }
 }
 
