@@ -11,11 +11,13 @@
 #include "Composite/Compositor.hpp"
 #include "Controllers/CaptureController.hpp"
 #include "Controllers/StudioMenu.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "ProbedMovie.hpp"
 #include "QtWait.hpp"
 #include "ShellView.hpp"
 #include "ShellWindow.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/Log.hpp"
 #include "TestHome.hpp"
 #include "XTestInput.hpp"
 
@@ -159,6 +161,9 @@ TEST(StudioWindowLossIntegration, AWindowClosedMidTakeKeepsItsLastPictureAndTheD
 {
     testing::XTestInput input;
     ASSERT_TRUE(input.connected());
+    const std::filesystem::path log = LegacyPaths {testing::TestHome::path()}.logFile();
+    // The log the studio's start opens in its data folder.
+    ASSERT_TRUE(Log::openFile(log));
     StudioApplication studio;
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
@@ -171,9 +176,17 @@ TEST(StudioWindowLossIntegration, AWindowClosedMidTakeKeepsItsLastPictureAndTheD
         return;
     ASSERT_TRUE(testing::untilHandled([&] { return preview.frameCount() > 0 && !preview.streamStopped(); }, 10s));
 
-    const std::filesystem::path lost = recordTake(input, window, menu, preview.compositor(), 6s, 3s, [&] { moving.reset(); });
+    const std::filesystem::path lost = recordTake(input, window, menu, preview.compositor(), 6s, 3s, [&] {
+        moving.reset();
+        // The stage says at once what went away, and the take runs on.
+        EXPECT_TRUE(testing::untilHandled([&] { return preview.status() == "Display preview stopped. The window is gone."; }, 10s))
+            << preview.status();
+        EXPECT_TRUE(std::holds_alternative<CapturePhases::Recording>(menu.captures().capture()));
+    });
     ASSERT_FALSE(lost.empty());
     expectWhole(lost, 6.0);
+    EXPECT_NE(testing::readText(log).find("Recording: the screen stopped during the take (The window is gone.)"),
+        std::string::npos) << "the log says so";
     // The take opened for review; its close goes back to the Record page.
     auto* close = window.view().pageWidget()->findChild<QAbstractButton*>("closeReview");
     ASSERT_NE(close, nullptr);
@@ -187,6 +200,7 @@ TEST(StudioWindowLossIntegration, AWindowClosedMidTakeKeepsItsLastPictureAndTheD
     ASSERT_TRUE(testing::untilHandled([&] { return preview.frameCount() > 0 && !preview.streamStopped(); }, 15s)) << preview.status();
     const std::filesystem::path whole = recordTake(input, window, menu, preview.compositor(), 3s, 1s, [] {});
     expectWhole(whole, 3.0);
+    Log::closeFile();
 }
 
 } // namespace
