@@ -5,6 +5,7 @@
 #include "Studio/RecordPaceMath.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -572,16 +573,17 @@ void CompositorRecorder::drainAudioLocked()
 
 // Finishing.
 
-// The sound track ends where the picture does: what the sound had not reached by the last
-// picture's end (the microphone's last block still on its way at the stop, or a sound device that
-// went away and did not come back) is silence, and sound captured past that end is left out. A
-// movie whose tracks end apart plays its last moments with a still picture or none.
+// The sound track ends with the picture, at the stop (the picture's last frame starts by it): what
+// the sound had not reached by then (the microphone's last block still on its way, or a sound
+// device that went away and did not come back) is silence, and sound captured past it is left out.
+// A movie whose tracks end apart plays its last moments with a still picture or none.
 void CompositorRecorder::endSoundWithPictureLocked()
 {
     if (!m_audioInput || !m_sessionStart || !m_acceptedStamp.isNumeric())
         return;
     const MediaTime pictureEnd = m_acceptedStamp + MediaTime {1, m_framesPerSecond};
-    const auto end = static_cast<std::int64_t>(std::llround((pictureEnd - *m_sessionStart).seconds() * audioRate));
+    const auto end = std::min(m_soundEnd.value_or(std::numeric_limits<std::int64_t>::max()),
+        static_cast<std::int64_t>(std::llround((pictureEnd - *m_sessionStart).seconds() * audioRate)));
     std::int64_t sound = m_audioWritten;
     for (auto piece = m_pieces.begin(); piece != m_pieces.end();) {
         if (piece->start >= end) {

@@ -186,7 +186,7 @@ TEST(CompositorRecorder, SoundThatGoesAwayIsSilenceAndEndsWithThePictureAtTheSto
     EXPECT_EQ(rig.recorder->mediaDurationMs(), 2033U) << "61 slots up to the stop";
     const std::optional<std::vector<float>> sound = heardTrack(rig.record());
     ASSERT_TRUE(sound) << "the chunks follow each other";
-    ASSERT_EQ(sound->size(), 61U * 48000 / 30) << "the sound ends with the picture";
+    ASSERT_EQ(sound->size(), 2U * 48000) << "the sound ends at the stop, where the picture's last frame begins";
     EXPECT_EQ((*sound)[4799], 0.25F);
     EXPECT_EQ((*sound)[4800], 0.0F) << "silence while nothing was heard";
     EXPECT_EQ((*sound)[23999], 0.0F);
@@ -322,7 +322,7 @@ TEST(CompositorRecorder, AWriterOutOfRoomAsksForTheStopAndStillTakesEverythingUp
 
 // The sound ends at the stop, with the picture: the microphone's block captured before the stop but
 // still on its way when it came is waited for, what was captured after it is left out, and a
-// microphone that fell quiet just before it ends in silence, to the picture's end.
+// microphone that fell quiet just before it ends in silence.
 TEST(CompositorRecorder, TheSoundEndsAtTheStopAsThePictureDoes)
 {
     const struct {
@@ -361,8 +361,7 @@ TEST(CompositorRecorder, TheSoundEndsAtTheStopAsThePictureDoes)
         const MediaTime pictureEnd = record.samples.back().presentation + MediaTime {1, 30};
         EXPECT_GE(pictureEnd.seconds(), 1.0);
         EXPECT_LE(pictureEnd.seconds(), 1.0 + 1.0 / 30 + 1e-9) << "the picture ends within a frame of the stop";
-        EXPECT_EQ(static_cast<std::int64_t>(sound.size()), pictureEnd.convertScale(48000).value)
-            << "the sound ends with the picture";
+        EXPECT_EQ(sound.size(), 48000U) << "the sound ends at the stop";
     }
 }
 
