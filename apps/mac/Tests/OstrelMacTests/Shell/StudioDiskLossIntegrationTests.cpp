@@ -63,6 +63,9 @@ using namespace std::chrono_literals;
 
 // One frame of the studio's 30 a second.
 constexpr double oneFrame = 1.0 / 30;
+// The log says the clock in whole milliseconds, so a picture whose last frame begins at the stop
+// can end up to a frame and a millisecond after the clock the log says.
+constexpr double frameAndLogRounding = oneFrame + 0.001;
 
 bool answered(const std::function<bool()>& condition, std::chrono::milliseconds within = 10s)
 {
@@ -120,8 +123,8 @@ void expectPictureAndSoundTo(const fs::path& movie, double clock)
     std::cout << movie.filename().string() << ": picture " << pictureEnd << " s, sound " << soundEnd << " s, clock at the stop "
               << clock << " s\n";
     EXPECT_NEAR(pictureEnd, soundEnd, oneFrame) << "picture " << pictureEnd << " s, sound " << soundEnd << " s";
-    EXPECT_NEAR(pictureEnd, clock, oneFrame) << "the clock stood at " << clock << " s";
-    EXPECT_NEAR(soundEnd, clock, oneFrame) << "the clock stood at " << clock << " s";
+    EXPECT_NEAR(pictureEnd, clock, frameAndLogRounding) << "the clock stood at " << clock << " s";
+    EXPECT_NEAR(soundEnd, clock, frameAndLogRounding) << "the clock stood at " << clock << " s";
     EXPECT_EQ(testing::decodeErrors(movie), "");
 }
 
