@@ -102,6 +102,8 @@ void CaptureController::setCapture(CapturePhase phase)
     assign(m_capture, std::move(phase));
     const auto* review = std::get_if<CapturePhases::Review>(&m_capture);
     m_studio.recovery.setReviewing(review ? std::optional(review->movie.string()) : std::nullopt);
+    const auto* recording = std::get_if<CapturePhases::Recording>(&m_capture);
+    m_studio.recovery.setRecording(recording ? std::optional(recording->movie.string()) : std::nullopt);
 }
 
 void CaptureController::refuse(const std::string& text)

@@ -99,8 +99,8 @@ public:
     void apply(const CaptureOrder& order, bool openReview);
     // Both status lines say why a command was refused.
     void refuse(const std::string& text);
-    // Stores the phase; a phase that drops the review of a take first closes that take's
-    // crash-recovery entry in the catalog.
+    // Stores the phase and tells the recovery which take it reviews or records; a phase that
+    // drops the review of a take first closes that take's crash-recovery entry in the catalog.
     void setCapture(CapturePhase phase);
     // Ends a finished review; the page is left to the caller.
     void endReview();

@@ -127,14 +127,17 @@ void RecoveryController::setReviewing(std::optional<std::string> movie)
     assign(m_reviewing, std::move(movie));
 }
 
+void RecoveryController::setRecording(std::optional<std::string> movie)
+{
+    assign(m_recording, std::move(movie));
+}
+
 std::vector<LibraryRecovery> RecoveryController::bannerOffers() const
 {
-    if (m_salvaging)
+    if (m_salvaging || m_recording)
         return {};
     std::vector<LibraryRecovery> shown = LibraryRecoveryBanner::visible(m_offers, m_reviewing);
-    std::erase_if(shown, [this](const LibraryRecovery& offer) {
-        return std::find(m_unsettled.begin(), m_unsettled.end(), offer.path) != m_unsettled.end();
-    });
+    std::erase_if(shown, [this](const LibraryRecovery& offer) { return isUnsettled(offer.path); });
     for (LibraryRecovery& offer : shown)
         if (isKeptPart(offer.path))
             offer.path = AssetWriter::partPath(offer.path).string();
@@ -198,6 +201,9 @@ std::string RecoveryController::offerPath(const std::string& id) const
 
 void RecoveryController::open(const std::string& id, const std::string& window)
 {
+    // A row drawn before the take began: the take's own entry must stay open.
+    if (m_recording)
+        return;
     const LegacyPaths home = paths();
     const std::string path = offerPath(id);
     if (const auto note = m_studio.leaving(window)) {
@@ -233,6 +239,8 @@ void RecoveryController::open(const std::string& id, const std::string& window)
 
 void RecoveryController::dismiss(const std::string& id)
 {
+    if (m_recording)
+        return;
     const std::string path = offerPath(id);
     try {
         (void)LibraryDesk::dismissRecovery(paths(), id, path, FileManager::standard());
@@ -291,25 +299,44 @@ bool RecoveryController::finish(const std::string& path)
 {
     try {
         const LibraryView finished = LibraryDesk::finishRecovery(paths(), path, FileManager::standard());
-        std::erase(m_unsettled, path);
+        std::erase_if(m_unsettled, [&path](const Unsettled& each) { return each.movie == path; });
         setMessage("");
         m_studio.showCatalog(finished);
         return true;
     } catch (const std::filesystem::filesystem_error& error) {
         // The movie is whole; only the catalog could not say so yet. It is not offered as a take
         // that did not finish saving, and its entry is closed once there is room again.
-        std::string sentence = StoredFile::failure(error);
-        if (std::find(m_unsettled.begin(), m_unsettled.end(), path) == m_unsettled.end()) {
-            m_unsettled.push_back(path);
-            Log::write("Library: the recovery entry of " + path + " stays open for now: " + sentence);
-        }
-        setMessage(std::move(sentence));
-        watchUnsettled();
+        settleLater(path, StoredFile::failure(error));
     } catch (const std::exception& error) {
-        setMessage(StoredFile::failure(error));
+        // A retry that fails otherwise (a lock, a damaged catalog) still has a whole movie: it
+        // waits on, or it would stay out of the banner, open, for the rest of the run.
+        if (isUnsettled(path))
+            settleLater(path, StoredFile::failure(error));
+        else
+            setMessage(StoredFile::failure(error));
     }
     bump();
     return false;
+}
+
+bool RecoveryController::isUnsettled(const std::string& movie) const
+{
+    return std::any_of(
+        m_unsettled.begin(), m_unsettled.end(), [&movie](const Unsettled& each) { return each.movie == movie; });
+}
+
+void RecoveryController::settleLater(const std::string& movie, const std::string& reason)
+{
+    auto waiting = std::find_if(
+        m_unsettled.begin(), m_unsettled.end(), [&movie](const Unsettled& each) { return each.movie == movie; });
+    if (waiting == m_unsettled.end())
+        waiting = m_unsettled.insert(m_unsettled.end(), {movie, {}});
+    if (waiting->reason != reason) {
+        waiting->reason = reason;
+        Log::write("Library: the recovery entry of " + movie + " stays open for now: " + reason);
+    }
+    setMessage(reason);
+    watchUnsettled();
 }
 
 void RecoveryController::watchUnsettled()
@@ -433,9 +460,9 @@ void RecoveryController::retryUnsettled()
         return watchUnsettled();
     // Each finish that closes its entry clears the failure's sentence; one that fails again
     // watches on.
-    const std::vector<std::string> waiting = m_unsettled;
-    for (const std::string& path : waiting)
-        if (!finish(path))
+    const std::vector<Unsettled> waiting = m_unsettled;
+    for (const Unsettled& each : waiting)
+        if (!finish(each.movie))
             return;
 }
 

@@ -57,10 +57,14 @@ public:
     // reviewed. The capture flow sets it with every phase.
     [[nodiscard]] const std::optional<std::string>& reviewing() const { return m_reviewing; }
     void setReviewing(std::optional<std::string> movie);
+    // The movie of the take being recorded; none when no take records. The capture flow sets it
+    // with every phase. While a take records its entry is the one a crash now would leave, not a
+    // take that did not finish: the banner offers nothing, and open and dismiss change nothing.
+    void setRecording(std::optional<std::string> movie);
 
     // The offers the banner shows: all but the one of the take under review and those of takes
     // the writer finished whose entry the catalog could not close yet; none while the start's
-    // salvage runs, since an offer must open a finished movie. A take kept as its ".part" is
+    // salvage runs, since an offer must open a finished movie, and none while a take records. A take kept as its ".part" is
     // offered by that name, the file that is there.
     [[nodiscard]] std::vector<LibraryRecovery> bannerOffers() const;
     // Finishes on a background thread every ".part" a crash left among the takes, then shows the
@@ -88,7 +92,9 @@ public:
     void note(const std::string& kind, const std::string& path);
     // Closes the entry of a movie that is whole. Whether it was closed; when the catalog could
     // not be written (a full disk), the message says why, the offer leaves the banner all the
-    // same, and the entry is closed once the volume has room for the catalog again.
+    // same, and the entry is closed once the volume has room for the catalog again. Such an entry
+    // is tried again every 2 s until it closes, whatever a later try fails on (a lock, a damaged
+    // catalog): the message says the latest reason.
     bool finish(const std::string& path);
 
 private:
@@ -99,6 +105,9 @@ private:
     // Tries the finishes the catalog could not take again, once there is room for it.
     void retryUnsettled();
     void watchUnsettled();
+    [[nodiscard]] bool isUnsettled(const std::string& movie) const;
+    // Keeps the entry of the whole `movie` open for a later try, logging each new reason.
+    void settleLater(const std::string& movie, const std::string& reason);
     // Finishes the kept parts whose folders can be written, off the main thread; the one an Open
     // asked for then opens in its window, or the message says why it waits.
     void finishKeptParts();
@@ -118,8 +127,13 @@ private:
     std::optional<std::string> m_openWindow;
     std::string m_message;
     std::optional<std::string> m_reviewing;
-    // Whole takes whose entry a file-system failure kept open.
-    std::vector<std::string> m_unsettled;
+    std::optional<std::string> m_recording;
+    // Whole takes whose entry a failure of the catalog kept open, with the latest reason.
+    struct Unsettled {
+        std::string movie;
+        std::string reason;
+    };
+    std::vector<Unsettled> m_unsettled;
     bool m_watchingUnsettled = false;
     bool m_salvaging = false;
     std::vector<KeptPart> m_keptParts;

@@ -1,6 +1,6 @@
 // The recovery banner offscreen over the controller and a real catalog: what each offer's row
 // says and how it is read out, the note under the rows, a dismiss that the catalog refuses, and a
-// finished take whose entry the catalog cannot close yet.
+// finished take whose entry the catalog cannot close yet, also when a later try fails otherwise.
 #include "RecoveryBanner.hpp"
 
 #include "Home/LegacyPaths.hpp"
@@ -12,6 +12,7 @@
 #include "Library/RecoveryOffers.hpp"
 #include "QtTestApplication.hpp"
 #include "StudioRig.hpp"
+#include "Support/StoredFile.hpp"
 #include "TestHome.hpp"
 
 #include <QCoreApplication>
@@ -163,6 +164,56 @@ TEST(RecoveryBannerTests, LeavesOutAFinishedTakeTheCatalogCannotCloseYetAndClose
     ASSERT_EQ(view.recovery.size(), 1u);
     EXPECT_EQ(view.recovery[0].path, other);
     for (const CrashRecovery::Item& item : CrashRecovery::read(folder, FileManager::standard()))
+        EXPECT_NE(item.path, take) << "the journal still holds the take open";
+    EXPECT_EQ(menu.recovery().message(), "");
+    EXPECT_EQ(rows(banner).size(), 1u);
+}
+
+// The same take, whose first close fails on a full disk and whose retry then fails otherwise (the
+// catalog turned unreadable): it is still no take that did not finish, the sentence under the
+// banner gives the new reason, and it is tried on until the catalog reads again and it closes.
+TEST(RecoveryBannerTests, RetriesAFinishWhoseRetryFailsForAnotherReasonUntilItCloses)
+{
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    const LegacyPaths paths {SourceBoard::defaultHome()};
+    const std::string take = (TestHome::path() / "take.mp4").string();
+    const std::string other = (TestHome::path() / "other.mp4").string();
+    menu.recovery().note("recording", take);
+    menu.recovery().note("recording", other);
+    RecoveryBanner banner(menu.recovery(), "A");
+    banner.resize(720, 260);
+    banner.show();
+    {
+        const NoFileGrows full;
+        EXPECT_FALSE(menu.recovery().finish(take));
+    }
+    const std::filesystem::path catalog = paths.catalogFile(std::nullopt);
+    const std::string stored = testing::readText(catalog);
+    testing::writeText(catalog, "{ not json");
+    std::string unreadable;
+    try {
+        (void)LibraryDesk::finishRecovery(paths, take, FileManager::standard());
+    } catch (const std::exception& error) {
+        unreadable = StoredFile::failure(error);
+    }
+    ASSERT_FALSE(unreadable.empty()) << "a damaged catalog refuses the close";
+
+    for (int retry = 1; retry <= 3; ++retry) {
+        SCOPED_TRACE(retry);
+        rig.timer.advance(std::chrono::seconds(2));
+        EXPECT_EQ(menu.recovery().message(), unreadable);
+        ASSERT_EQ(rows(banner).size(), 1u) << "the whole take is not offered";
+        EXPECT_EQ(rows(banner)[0]->accessibleName().toStdString(), LibraryRecoveryBanner::line("recording", other));
+    }
+    testing::saveScreenshot(banner.grab().toImage(), QStringLiteral("recovery-banner-unsettled-retry-refused"));
+
+    testing::writeText(catalog, stored);
+    rig.timer.advance(std::chrono::seconds(2));
+    const LibraryView view = LibraryDesk::load(paths, FileManager::standard());
+    ASSERT_EQ(view.recovery.size(), 1u);
+    EXPECT_EQ(view.recovery[0].path, other);
+    for (const CrashRecovery::Item& item : CrashRecovery::read(catalog.parent_path(), FileManager::standard()))
         EXPECT_NE(item.path, take) << "the journal still holds the take open";
     EXPECT_EQ(menu.recovery().message(), "");
     EXPECT_EQ(rows(banner).size(), 1u);

@@ -113,15 +113,15 @@ namespace {
 using namespace std::chrono_literals;
 using testing::runOnOwnMount;
 
-// The middle of the amber button in the top part of a window's picture (the recovery offer's
+// The middle of the amber button in the top `rows` of a window's picture (the recovery offer's
 // Open), when one shows. Only the topmost amber band counts: for a moment after the window opens
 // its own preview can show the window again, smaller and lower down, with a second Open in it.
-std::optional<QPoint> amberButton(const QImage& shot)
+std::optional<QPoint> amberButton(const QImage& shot, int rows = 300)
 {
     const auto amber = [](const QColor& colour) {
         return colour.red() > 220 && colour.green() > 140 && colour.green() < 210 && colour.blue() < 110;
     };
-    for (int y = 0; y < std::min(300, shot.height()); ++y) {
+    for (int y = 0; y < std::min(rows, shot.height()); ++y) {
         int inRow = 0;
         for (int x = 0; x < shot.width(); ++x)
             inRow += amber(shot.pixelColor(x, y)) ? 1 : 0;
@@ -3656,6 +3656,72 @@ TEST(StudioProgramIntegration, AStopOnTheGoLivePageThatEndsTheSessionAsAskedLogs
     const std::string text = testing::readText(log);
     EXPECT_EQ(text.find("ffmpeg said"), std::string::npos) << text;
     EXPECT_EQ(count("Live: the session was stopped."), stops) << text;
+}
+
+// A take recorded while the Library shows, its page opened before the record hot key or during the
+// take: while it records no page offers it (nor anything else) as a recording that did not finish,
+// so nothing there can close its entry, which the journal keeps all along; a kill during it is
+// salvaged and offered at the next start as any other take a crash cut off.
+void recordOnTheLibraryAndKill(bool libraryFirst, const std::string& shot)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const LegacyPaths paths {testing::TestHome::path()};
+    std::optional<std::filesystem::path> part;
+    {
+        const auto studio = startStudio();
+        std::optional<ShareableWindow> window;
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        click(input, window->frame, 700, 400);
+        const auto libraryShown = [&] {
+            const QImage library = screenshot(window->frame, shots / (shot + "-library.png"));
+            return library.pixelColor(14, libraryRailRow) != library.pixelColor(14, libraryRailRow - 64);
+        };
+        if (libraryFirst) {
+            pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+            ASSERT_TRUE(testing::until(libraryShown, 20s)) << "see " << shots / (shot + "-library.png");
+        }
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 20s)) << studio->standardError();
+        if (!libraryFirst) {
+            pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+            ASSERT_TRUE(testing::until(libraryShown, 20s)) << "see " << shots / (shot + "-library.png");
+        }
+        // The library reads the catalog again every 2 s: by 6 s of the take it has read the take's
+        // entry more than once.
+        bool offered = false;
+        ASSERT_TRUE(testing::until([&] {
+            const QImage seen = screenshot(window->frame, shots / (shot + "-recording.png"));
+            if (!offered && amberButton(seen, seen.height()))
+                offered = seen.save(QString::fromStdString((shots / (shot + "-offered.png")).string()));
+            const auto growing = testing::probe(*part);
+            return growing && growing->duration >= 6.0;
+        }, 40s)) << "the take is written a fragment at a time";
+        EXPECT_FALSE(offered) << "a recovery offer shows while the take records; see " << shots / (shot + "-offered.png");
+        EXPECT_TRUE(libraryShown()) << "the Library stays in view while the take records";
+        const std::string movie = (part->parent_path() / part->stem()).string();
+        const auto journal = CrashRecovery::read(paths.catalogFile(std::nullopt).parent_path(), FileManager::standard());
+        EXPECT_TRUE(std::any_of(journal.begin(), journal.end(),
+            [&](const CrashRecovery::Item& item) { return item.path == movie && item.kind == "recording"; }))
+            << "the journal holds the take open while it records";
+        studio->kill();
+        EXPECT_EQ(studio->wait(), (ProcessExit {128 + SIGKILL, true}));
+    }
+    std::unique_ptr<ChildProcess> studio;
+    ASSERT_NO_FATAL_FAILURE(restartAfterTheKill(*part, studio));
+    expectTheOfferAndQuit(content, *studio, shots / (shot + "-offer.png"));
+}
+
+TEST(StudioProgramIntegration, ATakeStartedByTheHotKeyOnTheLibraryIsOfferedOnlyAfterAKillCutItOff)
+{
+    recordOnTheLibraryAndKill(/*libraryFirst=*/true, "library-hot-key-take");
+}
+
+TEST(StudioProgramIntegration, ATakeWhoseWindowTurnsToTheLibraryIsOfferedOnlyAfterAKillCutItOff)
+{
+    recordOnTheLibraryAndKill(/*libraryFirst=*/false, "library-mid-take");
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -93,6 +94,44 @@ TEST(StudioMenuRecordingTests, RecordCountsDownThreeSecondsThenRecordsAndStopsIn
     // recovery entry stays for the next start.
     EXPECT_EQ(studio.menu.captures().recordNote(), "Recording did not save.");
     EXPECT_EQ(studio.journal().size(), 1u);
+}
+
+// While a take records the banner offers nothing: not the take, whose entry is the one a crash
+// now would leave, nor an older one. No answer of a banner drawn before the take began closes an
+// entry. Once the take ends with its entry open (it did not save), both are offered again.
+TEST(StudioMenuRecordingTests, WhileATakeRecordsNoOfferShowsAndNoAnswerClosesItsEntry)
+{
+    Studio studio;
+    const std::string older = (testing::TestHome::path() / "older.mp4").string();
+    studio.menu.recovery().note("recording", older);
+    studio.menu.perform("record", LiveProgram::ExplicitStop::menu);
+    studio.rig.timer.advance(3s);
+    studio.rig.settle();
+    ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.captures().recordNote();
+    const std::string movie = std::get<CapturePhases::Recording>(studio.menu.captures().capture()).movie.string();
+    const std::vector<LibraryRecovery> offers = studio.menu.recovery().offers();
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_TRUE(studio.menu.recovery().bannerOffers().empty());
+
+    for (const LibraryRecovery& offer : offers) {
+        SCOPED_TRACE(offer.path);
+        studio.menu.recovery().dismiss(offer.id);
+        studio.menu.recovery().open(offer.id, "A");
+        EXPECT_EQ(studio.journal().size(), 2u) << "an answer closed an entry";
+        EXPECT_EQ(studio.menu.windows().pages().page("A").section, ShellSection::quick);
+    }
+    EXPECT_EQ(LibraryDesk::load(LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard()).recovery, offers);
+
+    studio.menu.toggleRecord();
+    studio.rig.settle();
+    ASSERT_EQ(studio.menu.captures().recordNote(), "Recording did not save.");
+    std::vector<std::string> offered;
+    for (const LibraryRecovery& offer : studio.menu.recovery().bannerOffers())
+        offered.push_back(offer.path);
+    std::vector<std::string> both {older, movie};
+    std::sort(offered.begin(), offered.end());
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(offered, both);
 }
 
 TEST(StudioMenuRecordingTests, OnTheStudioPageTheMenuStartsAtOnceAndTheHotKeyStopCancelsAStart)
