@@ -127,21 +127,45 @@ private:
     void (*m_signal)(int);
 };
 
-// A take that is whole but whose entry the catalog cannot close (no file may grow): the banner
-// leaves it out at once, the sentence under it is the studio's and names the catalog, and the
-// entry closes on its own once the catalog can be written again.
-TEST(RecoveryBannerTests, LeavesOutAFinishedTakeTheCatalogCannotCloseYetAndClosesItLater)
-{
+// Two takes noted as recording, `take` to be finished whole, and the banner that offers them.
+struct TwoTakes {
     testing::StudioRig rig;
     StudioMenu menu {rig.services()};
     const LegacyPaths paths {SourceBoard::defaultHome()};
     const std::string take = (TestHome::path() / "take.mp4").string();
     const std::string other = (TestHome::path() / "other.mp4").string();
-    menu.recovery().note("recording", take);
-    menu.recovery().note("recording", other);
-    RecoveryBanner banner(menu.recovery(), "A");
-    banner.resize(720, 260);
-    banner.show();
+    RecoveryBanner banner {menu.recovery(), "A"};
+
+    TwoTakes()
+    {
+        menu.recovery().note("recording", take);
+        menu.recovery().note("recording", other);
+        banner.resize(720, 260);
+        banner.show();
+    }
+};
+
+// The entry of `take` closed at last, in the catalog and the journal, with no sentence left; the
+// other take is still offered.
+void expectTakeClosed(const TwoTakes& studio)
+{
+    const LibraryView view = LibraryDesk::load(studio.paths, FileManager::standard());
+    ASSERT_EQ(view.recovery.size(), 1u);
+    EXPECT_EQ(view.recovery[0].path, studio.other);
+    const std::filesystem::path folder = studio.paths.catalogFile(std::nullopt).parent_path();
+    for (const CrashRecovery::Item& item : CrashRecovery::read(folder, FileManager::standard()))
+        EXPECT_NE(item.path, studio.take) << "the journal still holds the take open";
+    EXPECT_EQ(studio.menu.recovery().message(), "");
+    EXPECT_EQ(rows(studio.banner).size(), 1u);
+}
+
+// A take that is whole but whose entry the catalog cannot close (no file may grow): the banner
+// leaves it out at once, the sentence under it is the studio's and names the catalog, and the
+// entry closes on its own once the catalog can be written again.
+TEST(RecoveryBannerTests, LeavesOutAFinishedTakeTheCatalogCannotCloseYetAndClosesItLater)
+{
+    TwoTakes studio;
+    auto& [rig, menu, paths, take, other, banner] = studio;
     ASSERT_EQ(rows(banner).size(), 2u);
 
     const std::filesystem::path folder = paths.catalogFile(std::nullopt).parent_path();
@@ -160,13 +184,7 @@ TEST(RecoveryBannerTests, LeavesOutAFinishedTakeTheCatalogCannotCloseYetAndClose
     EXPECT_EQ(LibraryDesk::load(paths, FileManager::standard()).recovery.size(), 2u);
 
     rig.timer.advance(std::chrono::seconds(2));
-    const LibraryView view = LibraryDesk::load(paths, FileManager::standard());
-    ASSERT_EQ(view.recovery.size(), 1u);
-    EXPECT_EQ(view.recovery[0].path, other);
-    for (const CrashRecovery::Item& item : CrashRecovery::read(folder, FileManager::standard()))
-        EXPECT_NE(item.path, take) << "the journal still holds the take open";
-    EXPECT_EQ(menu.recovery().message(), "");
-    EXPECT_EQ(rows(banner).size(), 1u);
+    expectTakeClosed(studio);
 }
 
 // The same take, whose first close fails on a full disk and whose retry then fails otherwise (the
@@ -174,16 +192,8 @@ TEST(RecoveryBannerTests, LeavesOutAFinishedTakeTheCatalogCannotCloseYetAndClose
 // banner gives the new reason, and it is tried on until the catalog reads again and it closes.
 TEST(RecoveryBannerTests, RetriesAFinishWhoseRetryFailsForAnotherReasonUntilItCloses)
 {
-    testing::StudioRig rig;
-    StudioMenu menu {rig.services()};
-    const LegacyPaths paths {SourceBoard::defaultHome()};
-    const std::string take = (TestHome::path() / "take.mp4").string();
-    const std::string other = (TestHome::path() / "other.mp4").string();
-    menu.recovery().note("recording", take);
-    menu.recovery().note("recording", other);
-    RecoveryBanner banner(menu.recovery(), "A");
-    banner.resize(720, 260);
-    banner.show();
+    TwoTakes studio;
+    auto& [rig, menu, paths, take, other, banner] = studio;
     {
         const NoFileGrows full;
         EXPECT_FALSE(menu.recovery().finish(take));
@@ -210,13 +220,7 @@ TEST(RecoveryBannerTests, RetriesAFinishWhoseRetryFailsForAnotherReasonUntilItCl
 
     testing::writeText(catalog, stored);
     rig.timer.advance(std::chrono::seconds(2));
-    const LibraryView view = LibraryDesk::load(paths, FileManager::standard());
-    ASSERT_EQ(view.recovery.size(), 1u);
-    EXPECT_EQ(view.recovery[0].path, other);
-    for (const CrashRecovery::Item& item : CrashRecovery::read(catalog.parent_path(), FileManager::standard()))
-        EXPECT_NE(item.path, take) << "the journal still holds the take open";
-    EXPECT_EQ(menu.recovery().message(), "");
-    EXPECT_EQ(rows(banner).size(), 1u);
+    expectTakeClosed(studio);
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 // and ends, and an export, a share and a transcription started on a take's review run to their
 // end while the Library shows, and while the window that started them closes, which the window
 // left then says; a Stop on the Go Live page ends the session as asked with nothing in the log of
-// what the encoder said.
+// what the encoder said; a take recorded while the Library shows is offered by no page until a
+// kill cuts it off.
 #include "App/PlatformWords.hpp"
 #include "Foregrounder.hpp"
 #include "GatedProgram.hpp"
