@@ -120,14 +120,15 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, CaptureController& capture
 QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
 {
     auto* bar = new PageBar(barHeight, 24, 20, this);
+    // Rows as tight as the review's own: in the smallest window a take's date and time then fit
+    // beside the file actions.
+    bar->setGroupSpacing(12, 8);
     auto* close = new KitButton("‹  Quick /", TextButtonStyle {ZephylTheme::muted()}, bar);
     close->setObjectName("closeReview");
     close->setAccessibleName("Close");
     // Shortened where the bar is short of room, so that the file actions keep their words.
-    m_title = new ElidedLine(Qt::ElideRight, bar);
+    m_title = nameLine(ZephylTheme::font(17, ZephylTheme::Weight::bold), ZephylTheme::text(), bar);
     m_title->setObjectName("reviewTitle");
-    m_title->setFont(ZephylTheme::font(17, ZephylTheme::Weight::bold));
-    setLabelColor(*m_title, ZephylTheme::text());
     auto* kicker = line(ZephylTheme::font(12), ZephylTheme::faint(), "reviewKicker", bar);
     kicker->setText("Review");
     kicker->setAccessibleName("Review");
@@ -300,11 +301,9 @@ void QuickReviewPane::review(const std::filesystem::path& movie)
     m_reviewing = true;
     m_movie = movie;
     show(movie);
-    m_title->setFullText(pageText(LibraryRename::shownTitle(movie.string(), "", TimeZone::current())));
-    // However short the bar, the title keeps as much as a take's date says ("take-2026-12…"); the
-    // export's note beside it gives way first.
-    m_title->setMinimumWidth(std::min(m_title->sizeHint().width(),
-        m_title->fontMetrics().horizontalAdvance(QStringLiteral("take-0000-00\u2026"))));
+    // However short the bar, the title keeps the take's date and time; the export's note beside it
+    // gives way first.
+    setName(*m_title, pageText(LibraryRename::shownTitle(movie.string(), "", TimeZone::current())));
     if (changed)
         m_model->change(movie);
     else
