@@ -89,9 +89,8 @@ ElidedLine* nameLine(const QFont& font, const QColor& color, QWidget* parent)
 
 void setName(ElidedLine& line, const QString& name)
 {
-    const QByteArray bytes = name.toUtf8();
-    const std::size_t dated = TakeNames::datedLength(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    line.keepStart(QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(dated)).size());
+    const std::string text = name.toStdString();
+    line.keepStart(QString::fromStdString(text.substr(0, TakeNames::datedLength(text))).size());
     line.setFullText(name);
 }
 

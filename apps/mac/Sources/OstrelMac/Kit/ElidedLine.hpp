@@ -41,10 +41,10 @@ private:
 };
 
 // A name on one line in `font` and `color` that gives way to the width it is given, shortened at
-// its end with an ellipsis; a take's name keeps its date and time whole (TakeNames::datedLength),
-// which tell it from the other takes of its day.
+// its end with an ellipsis.
 [[nodiscard]] ElidedLine* nameLine(const QFont& font, const QColor& color, QWidget* parent = nullptr);
-// Shows `name` whole or shortened in `line`, keeping its date and time as above.
+// Shows `name` in `line`, whole or shortened, but never into the date and time a take's name
+// begins with (TakeNames::datedLength): they tell it from the other takes of its day.
 void setName(ElidedLine& line, const QString& name);
 
 } // namespace ostrel

@@ -161,8 +161,8 @@ void expectNameKeepsItsDate(const ShellWindow& window, const ElidedLine& line)
 {
     const QString& name = line.fullText();
     SCOPED_TRACE(name.toStdString());
-    const QByteArray bytes = name.toUtf8();
-    const QString dated = QString::fromUtf8(bytes.left(static_cast<qsizetype>(TakeNames::datedLength(bytes.toStdString()))));
+    const std::string text = name.toStdString();
+    const QString dated = QString::fromStdString(text.substr(0, TakeNames::datedLength(text)));
     ASSERT_FALSE(dated.isEmpty()) << "a name that begins with no date";
     const QString shown = line.text();
     EXPECT_TRUE(shown == name || (shown.endsWith(QStringLiteral("\u2026")) && name.startsWith(shown.chopped(1))))
