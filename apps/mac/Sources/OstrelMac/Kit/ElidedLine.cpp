@@ -1,5 +1,8 @@
 #include "Kit/ElidedLine.hpp"
 
+#include "Kit/KitLabel.hpp"
+#include "Takes/TakeNames.hpp"
+
 #include <QFontMetricsF>
 #include <QResizeEvent>
 
@@ -34,9 +37,22 @@ QSize ElidedLine::sizeHint() const
         static_cast<int>(std::ceil(metrics.height())) + margins.top() + margins.bottom()};
 }
 
+void ElidedLine::keepStart(qsizetype characters)
+{
+    if (characters == m_kept)
+        return;
+    m_kept = characters;
+    updateGeometry();
+}
+
 QSize ElidedLine::minimumSizeHint() const
 {
-    return {0, sizeHint().height()};
+    const QSize whole = sizeHint();
+    if (m_kept <= 0)
+        return {0, whole.height()};
+    const QMargins margins = contentsMargins();
+    const double kept = QFontMetricsF(font()).horizontalAdvance(m_full.left(m_kept) + QStringLiteral("\u2026"));
+    return {std::min(whole.width(), static_cast<int>(std::ceil(kept)) + margins.left() + margins.right()), whole.height()};
 }
 
 void ElidedLine::resizeEvent(QResizeEvent* event)
@@ -61,6 +77,21 @@ void ElidedLine::elide()
         return;
     }
     setText(fontMetrics().elidedText(m_full, m_mode, std::max(room, 1)));
+}
+
+ElidedLine* nameLine(const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* line = new ElidedLine(Qt::ElideRight, parent);
+    line->setFont(font);
+    setLabelColor(*line, color);
+    return line;
+}
+
+void setName(ElidedLine& line, const QString& name)
+{
+    const std::string text = name.toStdString();
+    line.keepStart(QString::fromStdString(text.substr(0, TakeNames::datedLength(text))).size());
+    line.setFullText(name);
 }
 
 } // namespace ostrel

@@ -136,6 +136,12 @@ void PageBar::addTrailing(QWidget* widget)
     m_trailing->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
+void PageBar::setGroupSpacing(int leading, int trailing)
+{
+    m_leading->setSpacing(leading);
+    m_trailing->setSpacing(trailing);
+}
+
 PaperCard::PaperCard(const QColor& fill, double radius, const QColor& edge, QWidget* parent)
     : QWidget(parent)
     , m_fill(fill)

@@ -78,6 +78,8 @@ public:
     PageBar(double height, double leadingPadding, double trailingPadding, QWidget* parent = nullptr);
     void addLeading(QWidget* widget);
     void addTrailing(QWidget* widget);
+    // The space between the widgets of each group; 16 and 16 unless a page sets its own.
+    void setGroupSpacing(int leading, int trailing);
 
 private:
     QHBoxLayout* m_leading;

@@ -181,6 +181,29 @@ bool TakeNames::collision(std::string_view candidate, std::string_view base)
     return plainCopy(candidate.substr(base.size() + 1)).has_value();
 }
 
+std::size_t TakeNames::datedLength(std::string_view name)
+{
+    if (!startsWith(name, takePrefix))
+        return 0;
+    // The piece from `at` to the next dash, space or dot, or to the end.
+    const auto piece = [name](std::size_t at) { return name.substr(at, name.find_first_of("-. ", at) - at); };
+    std::size_t at = takePrefix.size();
+    for (const std::size_t length : {4u, 2u, 2u}) {
+        const std::string_view date = piece(at);
+        at += date.size();
+        if (!isNumericPiece(date, length) || at >= name.size() || name[at] != '-')
+            return 0;
+        ++at;
+    }
+    const std::string_view time = piece(at);
+    if (!isNumericPiece(time, 4) && !isNumericPiece(time, 6))
+        return 0;
+    at += time.size();
+    if (at < name.size() && name[at] == '-' && plainCopy(piece(at + 1)))
+        at += 1 + piece(at + 1).size();
+    return at;
+}
+
 std::optional<std::string> TakeNames::label(std::string_view path, const TimeZone& timeZone)
 {
     const std::filesystem::path file(path);

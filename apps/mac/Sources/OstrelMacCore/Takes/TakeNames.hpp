@@ -6,6 +6,7 @@
 #include "Support/TimeZone.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ struct Storage {
 
 // True when `candidate` is `base`, a dash and a plain decimal copy number of at least 2.
 [[nodiscard]] bool collision(std::string_view candidate, std::string_view base);
+
+// How much of a shown name, in bytes, is the dated stem it begins with: "take-2026-12-31-1045" (or
+// with seconds) and a copy number after it ("-2"); what follows a dash, a space or a dot ("-notes",
+// " notes", ".mp4") is not counted. That part tells a take from the others of its day, so a page
+// that must shorten the name keeps it. 0 for a name that does not begin with a dated stem.
+[[nodiscard]] std::size_t datedLength(std::string_view name);
 
 // The name shown for a take or session movie without a title, from its path; none when neither
 // the file nor (for session.mp4) its folder follows a take naming scheme.

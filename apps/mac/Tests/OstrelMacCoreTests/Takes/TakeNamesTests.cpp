@@ -111,6 +111,38 @@ TEST(TakeNames, LabelsTakesFromTheirPaths)
     EXPECT_FALSE(TakeNames::collision("take-2024-03-07-0915-1", "take-2024-03-07-0915"));
 }
 
+// The part a shortened name keeps: the date, the minute (and seconds) and a copy number, never
+// what was written after them, nor a part of a name that only looks dated.
+TEST(TakeNames, TheDatedStemIsThePartThatTellsTakesOfADayApart)
+{
+    const struct {
+        std::string_view name;
+        std::string_view kept;
+    } cases[] = {
+        {"take-2026-12-31-1045", "take-2026-12-31-1045"},
+        {"take-2026-12-31-104512", "take-2026-12-31-104512"},
+        {"take-2026-12-31-1045-2", "take-2026-12-31-1045-2"},
+        {"take-2026-12-31-1045-12-notes", "take-2026-12-31-1045-12"},
+        {"take-2026-12-28-0800-bad-and-a-rather-long-name", "take-2026-12-28-0800"},
+        {"take-2026-12-28-0800-1", "take-2026-12-28-0800"},
+        {"take-2026-12-28-0800-02", "take-2026-12-28-0800"},
+        {"take-2026-12-28-0800-bad.mp4", "take-2026-12-28-0800"},
+        {"take-2026-12-28-0800-2.mp4", "take-2026-12-28-0800-2"},
+        {"take-2026-12-28-0800 2", "take-2026-12-28-0800"},
+        {"take-2026-12-28-08", ""},
+        {"take-2026-12-28", ""},
+        {"take-2026-1-28-0800", ""},
+        {"Interview take-2026-12-28-0800", ""},
+        {"take-2026.12-28-0800", ""},
+        {"take-\u0662\u0660\u0662\u0666-12-28-0800-notes", "take-\u0662\u0660\u0662\u0666-12-28-0800"},
+        {"", ""},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(std::string(item.name));
+        EXPECT_EQ(item.name.substr(0, TakeNames::datedLength(item.name)), item.kept);
+    }
+}
+
 TEST(TakeLayout, CandidatesStartFromAPlainCopyNumber)
 {
     const std::string stem = "take-2024-03-07-0915";

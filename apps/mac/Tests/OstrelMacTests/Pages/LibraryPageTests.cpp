@@ -4,6 +4,7 @@
 #include "Editor/ClickZoomDraft.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Kit/AmberNotice.hpp"
+#include "Kit/ElidedLine.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/LazyItems.hpp"
@@ -972,7 +973,7 @@ TEST(LibraryPageTests, ThePlayerPaneDrivesThePlayerAndActsOnTheOpenTake)
     QCoreApplication::processEvents();
     LibraryPlayerPane& pane = *page.playerPane();
     ASSERT_EQ(page.shownArea(), &pane);
-    EXPECT_EQ(pane.title()->text().toStdString(), a.model.opened()->title);
+    EXPECT_EQ(pane.title()->fullText().toStdString(), a.model.opened()->title);
     EXPECT_EQ(pane.title()->accessibleName().toStdString(), "Playing " + a.model.opened()->title);
     EXPECT_FALSE(pane.renameButton()->isEnabled()) << "nothing to rename yet";
     EXPECT_TRUE(pane.shareButton()->isEnabled());

@@ -1,8 +1,9 @@
 // The quick review on real takes: "Export file" writes the export beside the take (the button held
 // while ffmpeg runs, the note naming the file); "Share link" exports, uploads to the stand-in share
 // service on loopback and shows, copies and announces the link; "Transcribe" runs the built speech
-// helper with the tiny test model on a spoken clip and a cue puts the player on its start. Each
-// review is saved as a screenshot.
+// helper with the tiny test model on a spoken clip and a cue puts the player on its start; a movie
+// that cannot be read is named under the bar as it is each time the review opens. Each review is
+// saved as a screenshot.
 #include "Editor/ExportRun.hpp"
 #include "Kit/ElidedLine.hpp"
 #include "Kit/KitButton.hpp"
@@ -139,7 +140,7 @@ TEST(QuickReviewIntegration, NamesATakeMovieThatCannotBeReadAndLeavesIt)
             EXPECT_FALSE(watch.freed()) << "the review waited on the pipe";
             const bool plain = testing::isPlainFile(kind);
             const std::string said = testing::namedAs(kind, take);
-            EXPECT_EQ(review.pane().fileNote(), said);
+            EXPECT_EQ(review.pane().damageText().toStdString(), said) << "said under the bar as the take shows";
             // A cut movie's header may still give it a length, so its export gets as far as the
             // movie itself: it is refused in the same words, with nothing written.
             if (plain && kind != testing::UnreadableMovie::empty) {
@@ -147,11 +148,65 @@ TEST(QuickReviewIntegration, NamesATakeMovieThatCannotBeReadAndLeavesIt)
                 QTest::mouseClick(review.pane().exportButton(), Qt::LeftButton);
                 ASSERT_TRUE(review.waitFor([&] { return !review.pane().exporting(); }));
                 EXPECT_EQ(review.pane().exportFailureText().toStdString(), said);
+                EXPECT_EQ(review.pane().damageText(), QString()) << "said twice";
                 EXPECT_FALSE(fs::exists(TestHome::path() / "unplayable-export.mp4"));
             }
         }
         EXPECT_TRUE(planted.standsAsPlanted());
     }
+}
+
+// One review of a take whose movie is emptied, cut inside its header or cut inside its media while
+// it shows, then mended, and opened again from Screens › Review each time: the line under the bar
+// names the movie as it is now, in the smallest window too, and neither it nor an export refused
+// for what the movie was says anything of an earlier movie.
+TEST(QuickReviewIntegration, NamesTheMovieAsItIsEachTimeTheReviewOpens)
+{
+    const fs::path take = TestHome::path() / "take-2026-12-31-1045.mp4";
+    testing::makeTake(take, 2);
+    ShownReview review(take, /*fakePlayer=*/true);
+    QuickReviewPane& pane = review.pane();
+    const auto reopen = [&] {
+        review.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
+        review.rig.settle(); // the newest take is searched for off the main thread
+        QApplication::processEvents();
+    };
+    EXPECT_EQ(pane.damageText(), QString()) << "a movie that reads";
+    std::size_t loads = review.player->replaced().size();
+    const testing::UnreadableMovie kinds[] = {testing::UnreadableMovie::cutInsideMedia, testing::UnreadableMovie::empty,
+        testing::UnreadableMovie::fastStartCutAt200};
+    for (const testing::UnreadableMovie kind : kinds) {
+        SCOPED_TRACE(testing::label(kind));
+        const testing::PlantedMovie planted(kind, take);
+        reopen();
+        const std::string said = testing::namedAs(kind, take);
+        EXPECT_EQ(pane.damageText().toStdString(), said);
+        EXPECT_EQ(pane.exportFailureText(), QString()) << "an export refused for the movie as it was";
+        EXPECT_EQ(review.player->replaced().size(), ++loads) << "the player shows the movie as it is";
+        const auto* line = review.page->findChild<WrappedNote*>("movieDamage");
+        ASSERT_NE(line, nullptr);
+        for (const QSize size : {QSize(1440, 900), QSize(960 - 84, 661)}) {
+            review.page->resize(size);
+            QApplication::processEvents();
+            const QRect placed(line->mapTo(review.page.get(), QPoint()), line->size());
+            EXPECT_TRUE(line->isVisible() && review.page->rect().contains(placed)) << size.width();
+            EXPECT_EQ(testing::unsaidWord(line->text().toStdString(), said), "") << line->text().toStdString();
+        }
+        saveShot(*review.page, ("review-damage-" + std::to_string(static_cast<int>(kind)) + ".png").c_str());
+        // The first movie's export is refused in the same words, said once, by its button.
+        if (kind == kinds[0]) {
+            QTest::mouseClick(pane.exportButton(), Qt::LeftButton);
+            ASSERT_TRUE(review.waitFor([&] { return !pane.exporting() && !pane.exportFailureText().isEmpty(); }));
+            EXPECT_EQ(pane.exportFailureText().toStdString(), said);
+            EXPECT_EQ(pane.damageText(), QString()) << "said twice";
+        }
+    }
+    reopen();
+    EXPECT_EQ(pane.damageText(), QString()) << "the mended movie";
+    EXPECT_EQ(pane.exportFailureText(), QString());
+    EXPECT_EQ(review.player->replaced().size(), ++loads);
+    reopen();
+    EXPECT_EQ(review.player->replaced().size(), loads) << "the same movie is not loaded again";
 }
 
 TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)

@@ -5,7 +5,9 @@
 // ellipsis), its note on a movie that is no plain file, an edit of two takes and an image as it
 // exports and once exported, a transcription that fails (and the card while it runs), and the
 // quick review's export refused by ffmpeg with words that are not UTF-8 (and its volume handle
-// beside Mute). Each is kept as a screenshot of the window.
+// beside Mute). Take names there keep the date and time that tell a day's takes apart on the
+// Library's cards, the header of the take it opens and the quick review's title, and only the rest
+// of a long name is shortened. Each is kept as a screenshot of the window.
 #include "StudioApplication.hpp"
 
 #include "Capture/SourceBoard.hpp"
@@ -13,6 +15,10 @@
 #include "Home/LegacyPaths.hpp"
 #include "Pages/Editor/EditorPage.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
+#include "Pages/Library/LibraryPage.hpp"
+#include "Pages/Library/LibraryPlayerPane.hpp"
+#include "Pages/Library/TakeCard.hpp"
+#include "Kit/ElidedLine.hpp"
 #include "Pages/Quick/QuickPage.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/TakeVolumeControls.hpp"
@@ -22,6 +28,7 @@
 #include "Support/FileManager.hpp"
 #include "Takes/CompositorClip.hpp"
 #include "Takes/EditSequence.hpp"
+#include "Takes/TakeNames.hpp"
 #include "Takes/TakePaths.hpp"
 
 #include "NoPlainFile.hpp"
@@ -39,8 +46,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 namespace ostrel {
 namespace {
@@ -81,6 +90,14 @@ void clickShown(ShellWindow& window, const char* name)
         (void)testing::saveScreenshot(window.grab().toImage(), QStringLiteral("notes-smallest-no-%1").arg(name));
     ASSERT_TRUE(shown) << name;
     QTest::mouseClick(found, Qt::LeftButton);
+}
+
+// The window at its smallest size, as far as a person can drag it in.
+void makeSmallest(ShellWindow& window)
+{
+    window.resize(1, 1);
+    ASSERT_TRUE(handled([&] { return window.size() == window.minimumSize(); }));
+    ASSERT_EQ(window.size(), QSize(960, 661));
 }
 
 // The first widget between `widget` and the window that cuts it short, by class and name; empty
@@ -138,6 +155,23 @@ void expectNamesShortened(ShellWindow& window, const std::string& stem)
     EXPECT_EQ(cutBy(*breadcrumb, window), "");
 }
 
+// `line` shows its name inside the window, whole or shortened at its end with an ellipsis, and
+// either way keeps the date and time the name begins with, which tell the takes of a day apart.
+void expectNameKeepsItsDate(const ShellWindow& window, const ElidedLine& line)
+{
+    const QString& name = line.fullText();
+    SCOPED_TRACE(name.toStdString());
+    const std::string text = name.toStdString();
+    const QString dated = QString::fromStdString(text.substr(0, TakeNames::datedLength(text)));
+    ASSERT_FALSE(dated.isEmpty()) << "a name that begins with no date";
+    const QString shown = line.text();
+    EXPECT_TRUE(shown == name || (shown.endsWith(QStringLiteral("\u2026")) && name.startsWith(shown.chopped(1))))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(dated)) << shown.toStdString();
+    EXPECT_EQ(cutBy(line, window), "");
+    EXPECT_TRUE(window.rect().contains(QRect(line.mapTo(&window, QPoint()), line.size())));
+}
+
 TakeFile listedTake(EditorPageModel& model, const std::string& stem)
 {
     (void)handled([&] { return !model.reloading(); });
@@ -180,9 +214,7 @@ TEST(NotesInsideTheSmallestWindowIntegration, EveryNoteSaysItsWholeSentence)
     StudioApplication studio;
     ShellWindow& window = studio.openWindow();
     const std::string id = window.view().windowID();
-    window.resize(1, 1);
-    ASSERT_TRUE(handled([&] { return window.size() == window.minimumSize(); }));
-    ASSERT_EQ(window.size(), QSize(960, 661));
+    ASSERT_NO_FATAL_FAILURE(makeSmallest(window));
 
     studio.menu().open(ShellSection::editor, id);
     auto* editor = qobject_cast<EditorPage*>(window.view().pageWidget());
@@ -272,6 +304,91 @@ TEST(NotesInsideTheSmallestWindowIntegration, EveryNoteSaysItsWholeSentence)
     EXPECT_LT(handle.right(), mute.left()) << "the Mute chip covers the volume's handle";
     EXPECT_GE(slider->width(), slider->height());
     ::unsetenv("FFMPEG_PATH");
+    StudioApplication::settleBackgroundWork();
+}
+
+// Takes of one day and two with long names in the smallest window: the Library's cards, the
+// header of the take it opens and the quick review's title each keep the date and time of the
+// take's name and shorten only what follows, with an ellipsis.
+TEST(NotesInsideTheSmallestWindowIntegration, TakeNamesKeepTheirDateAndTime)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const LegacyPaths paths {SourceBoard::defaultHome()};
+    const std::string longName = "take-2026-12-31-1045-the-launch-review-with-a-rather-long-name";
+    const std::string longCopy = "take-2026-12-28-0800-2-bad-and-a-rather-long-name";
+    for (const std::string& stem : {std::string("take-2026-12-31-0800"), std::string("take-2026-12-31-0930"), longName, longCopy})
+        testing::makeTake(paths.dotOstrel() / (stem + ".mp4"), 2, 320, 180);
+
+    StudioApplication studio;
+    ShellWindow& window = studio.openWindow();
+    const std::string id = window.view().windowID();
+    ASSERT_NO_FATAL_FAILURE(makeSmallest(window));
+
+    studio.menu().open(ShellSection::library, id);
+    auto* library = qobject_cast<LibraryPage*>(window.view().pageWidget());
+    ASSERT_NE(library, nullptr);
+    QList<TakeCard*> cards;
+    ASSERT_TRUE(handled([&] {
+        cards = library->findChildren<TakeCard*>();
+        return cards.size() == 4 && std::all_of(cards.begin(), cards.end(), [](const TakeCard* card) { return card->isVisible(); });
+    })) << cards.size() << " cards";
+    QApplication::processEvents();
+    (void)testing::saveScreenshot(window.grab().toImage(), "names-smallest-library-cards");
+    std::map<std::string, std::filesystem::path> movies;
+    int shortened = 0;
+    for (const TakeCard* card : cards) {
+        movies[card->titleLabel()->fullText().toStdString()] = card->take().path;
+        expectNameKeepsItsDate(window, *card->titleLabel());
+        shortened += card->titleLabel()->text() != card->titleLabel()->fullText();
+    }
+    EXPECT_EQ(shortened, 2) << "the long names are shortened";
+
+    for (const std::string& stem : {longName, longCopy}) {
+        SCOPED_TRACE(stem);
+        const auto card = std::find_if(cards.begin(), cards.end(),
+            [&](const TakeCard* each) { return each->titleLabel()->fullText().startsWith(QString::fromStdString(stem)); });
+        ASSERT_NE(card, cards.end());
+        QTest::mouseClick((*card)->thumbnail(), Qt::LeftButton);
+        ElidedLine* header = library->playerPane()->title();
+        ASSERT_TRUE(handled([&] { return header->isVisible() && header->fullText().startsWith(QString::fromStdString(stem)); }));
+        QApplication::processEvents();
+        expectNameKeepsItsDate(window, *header);
+        EXPECT_NE(header->text(), header->fullText()) << "shortened";
+        (void)testing::saveScreenshot(window.grab().toImage(), QString::fromStdString("names-smallest-library-" + stem.substr(0, 22)));
+        auto* back = library->playerPane()->findChild<QAbstractButton*>("backToLibrary");
+        ASSERT_NE(back, nullptr);
+        QTest::mouseClick(back, Qt::LeftButton);
+        ASSERT_TRUE(handled([&] { return !header->isVisible(); }));
+    }
+
+    // The quick review of the long-named take and of one of its day.
+    studio.menu().open(ShellSection::quick, id);
+    for (const std::string& stem : {longName, std::string("take-2026-12-31-0930")}) {
+        SCOPED_TRACE(stem);
+        const auto movie = std::find_if(movies.begin(), movies.end(), [&](const auto& each) { return each.first.starts_with(stem); });
+        ASSERT_NE(movie, movies.end());
+        studio.menu().captures().setCapture(CapturePhases::Review {movie->second});
+        auto* quick = qobject_cast<QuickPage*>(window.view().pageWidget());
+        ASSERT_NE(quick, nullptr);
+        auto* title = quick->findChild<ElidedLine*>("reviewTitle");
+        ASSERT_TRUE(title);
+        ASSERT_TRUE(handled([&] { return title->isVisible() && title->fullText().startsWith(QString::fromStdString(stem)); }));
+        QApplication::processEvents();
+        expectNameKeepsItsDate(window, *title);
+        EXPECT_EQ(title->text() != title->fullText(), stem == longName) << "only the long name is shortened";
+        // The bar's buttons keep their words beside it.
+        for (const char* name : {"revealTake", "copyTake", "shareTake", "exportTake", "saveReview"}) {
+            const auto* button = quick->findChild<KitButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->shownText(), button->text()) << name;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name << " squeezed";
+            EXPECT_EQ(cutBy(*button, window), "") << name;
+            EXPECT_FALSE(QRect(button->mapTo(&window, QPoint()), button->size())
+                             .intersects(QRect(title->mapTo(&window, QPoint()), title->size())))
+                << name;
+        }
+        (void)testing::saveScreenshot(window.grab().toImage(), QString::fromStdString("names-smallest-review-" + stem.substr(0, 22)));
+    }
     StudioApplication::settleBackgroundWork();
 }
 

@@ -10,7 +10,7 @@
 // end while the Library shows, and while the window that started them closes, which the window
 // left then says; a Stop on the Go Live page ends the session as asked with nothing in the log of
 // what the encoder said; a take recorded while the Library shows is offered by no page until a
-// kill cuts it off.
+// kill cuts it off; a review opened from Screens › Review names its movie as it is now.
 #include "App/PlatformWords.hpp"
 #include "Foregrounder.hpp"
 #include "GatedProgram.hpp"
@@ -2851,6 +2851,92 @@ TEST(StudioProgramIntegration, TheEditorNamesATakeMovieThatIsEmptyOrCutInsideIts
         ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
         EXPECT_TRUE(planted.standsAsPlanted()) << "the take movie is left as it is";
     }
+}
+
+// Screens › Review from the window's menu bar, as a person picks it: the menu, then its third item.
+void openReviewFromScreens(testing::XTestInput& input, const ShareableWindow& window)
+{
+    click(input, window.frame, 150, 10);
+    ASSERT_TRUE(testing::until([] { return !openPopups().empty(); }, 10s)) << "the Screens menu opened";
+    for (int item = 0; item < 3; ++item)
+        pressChord(input, {XK_Down});
+    pressChord(input, {XK_Return});
+    ASSERT_TRUE(testing::until([] { return openPopups().empty(); }, 10s)) << "the Screens menu closed";
+}
+
+// Whether `area` of a window's picture holds text in the tally colour: a sentence of the strip under
+// the review's bar, where the movie's damage leads and an export's failure trails.
+bool saysInTally(const QImage& shot, const QRect& area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += testing::near(shot.pixelColor(x, y), ZephylTheme::tally(), 50) ? 1 : 0;
+    return count >= 20;
+}
+
+// A take whose movie is cut inside its header, then inside its media, then emptied, each while its
+// review shows, and then mended, reviewed each time from Screens › Review: the line under the bar
+// names the movie as it is at once, in the log too, an export refused for the cut movie is said
+// once by its button and goes with that movie, and the mended movie has no sentence left.
+TEST(StudioProgramIntegration, TheReviewNamesItsMovieAsItIsEachTimeItOpens)
+{
+    const std::filesystem::path movie = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "takes" / "2024" / "01"
+        / "01" / "take-2024-01-01-1000" / "take-2024-01-01-1000.mp4";
+    std::filesystem::create_directories(movie.parent_path());
+    testing::makeTake(movie, /*seconds=*/2, /*width=*/320, /*height=*/180);
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const int width = static_cast<int>(window->frame.width);
+    const QRect leading(100, 90, 200, 26);
+    const QRect trailing(width - 220, 90, 200, 26);
+    const auto occurrences = [&](const std::string& line) {
+        const std::string log = studio->standardError();
+        int count = 0;
+        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    // The strip as `shot` shows it, once the log has `line` as often as `times`.
+    const auto shown = [&](const std::string& shot, const std::string& line, int times, bool lead, bool trail) {
+        return testing::until([&] {
+            if (!line.empty() && occurrences(line) < times)
+                return false;
+            const QImage page = screenshot(window->frame, shots / shot);
+            return saysInTally(page, leading) == lead && saysInTally(page, trailing) == trail;
+        }, 20s);
+    };
+
+    const struct {
+        testing::UnreadableMovie kind;
+        int times; // the log's lines of the sentence by then
+    } steps[] = {{testing::UnreadableMovie::fastStartCutAt200, 1}, {testing::UnreadableMovie::cutInsideMedia, 1},
+        {testing::UnreadableMovie::empty, 2}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::label(step.kind));
+        const testing::PlantedMovie planted(step.kind, movie);
+        ASSERT_NO_FATAL_FAILURE(openReviewFromScreens(input, *window));
+        const std::string said = testing::namedAs(step.kind, movie);
+        const std::string shot = "review-opened-" + std::to_string(static_cast<int>(step.kind)) + ".png";
+        EXPECT_TRUE(shown(shot, "Quick review: " + said, step.times, /*lead=*/true, /*trail=*/false))
+            << "see " << shots / shot << "\n" << studio->standardError();
+        if (step.kind != testing::UnreadableMovie::cutInsideMedia)
+            continue;
+        // "Export file" is refused in the same words, said once, beside its button.
+        click(input, window->frame, width - 139, 61);
+        EXPECT_TRUE(shown("review-export-refused.png", "did not finish: " + said, 1, /*lead=*/false, /*trail=*/true))
+            << "see " << shots / "review-export-refused.png" << "\n" << studio->standardError();
+    }
+    ASSERT_NO_FATAL_FAILURE(openReviewFromScreens(input, *window));
+    EXPECT_TRUE(shown("review-opened-mended.png", "", 0, /*lead=*/false, /*trail=*/false))
+        << "see " << shots / "review-opened-mended.png";
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
 }
 
 // A damaged recovery journal, which the library warned of, meets the next take: the take's entry

@@ -56,17 +56,6 @@ QLabel* textLabel(const QString& text, double size, ZephylTheme::Weight weight, 
     return label;
 }
 
-// A name on one line that gives way to the width it is given, shortened with an ellipsis.
-ElidedLine* nameLine(double size, ZephylTheme::Weight weight, const QColor& color, QWidget* parent)
-{
-    auto* line = new ElidedLine(Qt::ElideRight, parent);
-    line->setFont(ZephylTheme::font(size, weight));
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, color);
-    line->setPalette(palette);
-    return line;
-}
-
 constexpr int barHeight = 56;
 
 // A sentence said under the top bar, whole, on as many lines as it needs.
@@ -212,7 +201,7 @@ QWidget* EditorPage::buildTopBar()
     m_back->setAccessibleName(QStringLiteral("All takes"));
     connect(m_back, &QAbstractButton::clicked, &m_model, &EditorPageModel::closeTake);
     // A long project or take name gives way in the bar, never the buttons at its end.
-    m_breadcrumb = nameLine(13, ZephylTheme::Weight::regular, ZephylTheme::muted(), bar);
+    m_breadcrumb = nameLine(ZephylTheme::font(13, ZephylTheme::Weight::regular), ZephylTheme::muted(), bar);
     m_breadcrumb->setFullText(QStringLiteral("Takes /"));
     m_breadcrumb->setObjectName(QStringLiteral("editorBreadcrumb"));
     m_takeMenu = new QMenu(bar);
@@ -335,7 +324,7 @@ QWidget* EditorPage::buildEditor()
     auto* centreColumn = m_centreColumn = new QVBoxLayout(centre);
     centreColumn->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
     centreColumn->setSpacing(Space::mediumWide);
-    m_takeTitle = nameLine(15, ZephylTheme::Weight::semibold, ZephylTheme::text(), centre);
+    m_takeTitle = nameLine(ZephylTheme::font(15, ZephylTheme::Weight::semibold), ZephylTheme::text(), centre);
     m_takeTitle->setObjectName(QStringLiteral("editorTakeTitle"));
     centreColumn->addWidget(m_takeTitle);
     centreColumn->addWidget(buildTimeline(centre), 1);
@@ -523,7 +512,7 @@ void EditorPage::refresh()
     m_exportDone->setSentence(pageText(s.exportDone));
     m_exportDone->setVisible(!s.exportDone.empty());
     if (open) {
-        m_takeTitle->setFullText(pageText(s.peek.name));
+        setName(*m_takeTitle, pageText(s.peek.name));
         if (!m_trimStart->hasFocus())
             m_trimStart->setText(pageText(s.trimStart));
         if (!m_trimEnd->hasFocus())

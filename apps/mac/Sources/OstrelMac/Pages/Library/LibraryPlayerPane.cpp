@@ -2,6 +2,7 @@
 
 #include "Editor/ClickZoomDraft.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Kit/ElidedLine.hpp"
 #include "Kit/FlowLayout.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
@@ -223,7 +224,8 @@ QWidget* LibraryPlayerPane::buildBar()
     m_back->setAccessibleName(QStringLiteral("Back to Library"));
     QFont titleFont = ZephylTheme::font(17, ZephylTheme::Weight::bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.17);
-    m_title = libraryLabel({}, titleFont, ZephylTheme::text(), bar);
+    // A long name gives way to the bar's buttons, keeping the take's date and time.
+    m_title = nameLine(titleFont, ZephylTheme::text(), bar);
     m_title->setObjectName(QStringLiteral("playingTitle"));
     bar->addLeading(m_back);
     bar->addLeading(m_title);
@@ -485,7 +487,7 @@ void LibraryPlayerPane::refresh()
     LibraryPageModel& model = *m_model;
     const std::string& path = model.opened()->path;
     const QString title = pageText(model.opened()->title);
-    m_title->setText(title);
+    setName(*m_title, title);
     m_title->setAccessibleName(QStringLiteral("Playing ") + title);
     m_backText->setText(pageText(model.collectionTitle() + " /"));
     m_back->setMinimumWidth(m_back->layout()->sizeHint().width());

@@ -26,6 +26,7 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class ElidedLine;
 class KitButton;
 class InspectorSection;
 class KitField;
@@ -44,7 +45,7 @@ class LibraryPlayerPane final : public QWidget {
 public:
     explicit LibraryPlayerPane(LibraryPageModel& model, QWidget* parent = nullptr);
 
-    [[nodiscard]] QLabel* title() const { return m_title; }
+    [[nodiscard]] ElidedLine* title() const { return m_title; }
     [[nodiscard]] KitButton* backButton() const { return m_back; }
     [[nodiscard]] KitButton* revealButton() const { return m_reveal; }
     [[nodiscard]] KitButton* copyButton() const { return m_copy; }
@@ -94,7 +95,7 @@ private:
     QWidget* m_inspector = nullptr;
     KitButton* m_back = nullptr;
     QLabel* m_backText = nullptr;
-    QLabel* m_title = nullptr;
+    ElidedLine* m_title = nullptr;
     KitButton* m_reveal = nullptr;
     KitButton* m_copy = nullptr;
     KitButton* m_trash = nullptr;

@@ -1,5 +1,6 @@
 #include "Pages/Library/TakeCard.hpp"
 
+#include "Kit/ElidedLine.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/Paper.hpp"
@@ -195,7 +196,7 @@ TakeCard::TakeCard(LibraryPageModel& model, LibraryTake take, QWidget* parent)
     text->setSpacing(Space::lines);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(Space::regular);
-    m_title = libraryLabel({}, ZephylTheme::font(14, ZephylTheme::Weight::semibold), ZephylTheme::text(), this);
+    m_title = nameLine(ZephylTheme::font(14, ZephylTheme::Weight::semibold), ZephylTheme::text(), this);
     m_title->setObjectName(QStringLiteral("takeTitle"));
     titleRow->addWidget(m_title, 1);
     m_sharedMark = new SymbolView(KitSymbol::pin, 11, ZephylTheme::muted(), ZephylTheme::Weight::semibold, this);
@@ -243,7 +244,7 @@ void TakeCard::renew(LibraryTake take)
     const QString line = pageText(model.takeLine(m_take));
     m_thumbnail->setAccessibleName(QStringLiteral("Play ").append(line));
     m_pick->setAccessibleName((m_picked ? QStringLiteral("Picked ") : QStringLiteral("Pick ")).append(line));
-    m_title->setText(pageText(model.shownTitle(m_take)));
+    setName(*m_title, pageText(model.shownTitle(m_take)));
     m_sharedMark->setVisible(model.linked(m_take.path));
     m_captions->setVisible(!m_take.transcript.empty());
     const std::vector<UploadJob> jobs = model.shownJobs(m_take.path);

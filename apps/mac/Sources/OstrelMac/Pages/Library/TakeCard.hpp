@@ -22,6 +22,7 @@ class QMenu;
 
 namespace ostrel {
 
+class ElidedLine;
 class LibraryPageModel;
 
 // The take menu of a card or a list row: Play, Pick/Unpick, Rename…, Move to, Share.
@@ -41,7 +42,7 @@ public:
     [[nodiscard]] const LibraryTake& take() const { return m_take; }
     [[nodiscard]] QAbstractButton* thumbnail() const { return m_thumbnail; }
     [[nodiscard]] QAbstractButton* pickToggle() const { return m_pick; }
-    [[nodiscard]] QLabel* titleLabel() const { return m_title; }
+    [[nodiscard]] ElidedLine* titleLabel() const { return m_title; }
     [[nodiscard]] QLabel* detailLabel() const { return m_detail; }
 
 protected:
@@ -52,7 +53,7 @@ private:
     LibraryTake m_take;
     QAbstractButton* m_thumbnail = nullptr;
     QAbstractButton* m_pick = nullptr;
-    QLabel* m_title = nullptr;
+    ElidedLine* m_title = nullptr;
     QLabel* m_detail = nullptr;
     QWidget* m_sharedMark = nullptr;
     QLabel* m_captions = nullptr;

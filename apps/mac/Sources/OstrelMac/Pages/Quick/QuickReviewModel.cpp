@@ -32,6 +32,7 @@
 #include "Controllers/RecoveryController.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FileStamp.hpp"
 #include "Support/Text.hpp"
 #include "Support/EditorError.hpp"
 #include "Takes/MovieDuration.hpp"
@@ -150,6 +151,8 @@ void QuickReviewModel::appear(const std::filesystem::path& movie)
         m_transcribing = false;
         m_attempt.reset();
         m_exporting = false;
+        m_movieDamage.clear();
+        m_movieStamp.reset();
     }
     m_movie = movie;
     m_transcript = SpeechDesk::saved(movie, FileManager::standard());
@@ -163,7 +166,7 @@ void QuickReviewModel::appear(const std::filesystem::path& movie)
     m_linkedPath = shown.linkedPath;
     m_fileNote = shown.note;
     m_watchLink = shown.watchLink;
-    nameUnreadableMovie();
+    readMovieDamage();
     loadClips();
     m_draft = m_draft.kept(movie.string(), m_clickTakePath);
     m_history = m_history.kept(movie.string());
@@ -191,8 +194,9 @@ void QuickReviewModel::change(const std::filesystem::path& movie)
     m_fileNote.clear();
     m_watchLink.clear();
     m_linkedPath.clear();
-    // Named after the last take's notes are gone, so its own is not wiped with them.
-    nameUnreadableMovie();
+    m_movieDamage.clear();
+    m_movieStamp.reset();
+    readMovieDamage();
     emit changed();
 }
 
@@ -201,13 +205,32 @@ std::uint64_t QuickReviewModel::durationMs() const
     return MovieDuration::milliseconds(m_movie);
 }
 
-// A movie that cannot be shown is named, so the empty review is not taken for an empty take.
-void QuickReviewModel::nameUnreadableMovie()
+bool QuickReviewModel::look()
 {
-    if (std::optional<std::string> problem = MovieFile::problem(m_movie)) {
-        Log::write("Quick review: " + *problem);
-        m_fileNote = std::move(*problem);
-    }
+    const bool replaced = FileStamp::of(m_movie) != m_movieStamp;
+    if (readMovieDamage())
+        emit changed();
+    return replaced;
+}
+
+// A movie that cannot be shown is named, so the empty review is not taken for an empty take. Its
+// header is read again only once the file at its place changed (or changed within the last tick of
+// the file system's clock); an export refused for what the movie was is not said of what it is now.
+bool QuickReviewModel::readMovieDamage()
+{
+    const std::optional<FileStamp> stamp = FileStamp::of(m_movie);
+    if (m_movieStamp && stamp == m_movieStamp && stamp->isSettled())
+        return false;
+    m_movieStamp = stamp;
+    std::string damage = MovieFile::problem(m_movie).value_or(std::string());
+    if (damage == m_movieDamage)
+        return false;
+    if (!m_movieDamage.empty() && m_exportFailure == m_movieDamage)
+        m_exportFailure.clear();
+    if (!damage.empty())
+        Log::write("Quick review: " + damage);
+    m_movieDamage = std::move(damage);
+    return true;
 }
 
 std::optional<std::string> QuickReviewModel::reviewingPath() const

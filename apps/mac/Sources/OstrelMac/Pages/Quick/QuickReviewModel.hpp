@@ -26,6 +26,7 @@
 #include "Editor/MarkerLegend.hpp"
 #include "Editor/ReviewClips.hpp"
 #include "Platform/Media/MediaPlayer.hpp"
+#include "Support/FileStamp.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "Takes/ClickEvent.hpp"
 #include "Takes/MotionSpec.hpp"
@@ -40,6 +41,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,9 @@ public:
     // The pane came on screen with `movie`, or the take under review changed to it.
     void appear(const std::filesystem::path& movie);
     void change(const std::filesystem::path& movie);
+    // The page shows the take again: its movie is read again when the file changed since. Whether
+    // the file at its place is another than the one last read (mended, emptied, cut).
+    bool look();
     // Says how the work of a window closed meanwhile ended on the take under review, while a pane
     // shows it: when the pane shows the take, and as such an outcome comes.
     void sayLeftOutcomes();
@@ -135,6 +140,10 @@ public:
     [[nodiscard]] bool exporting() const { return m_exporting; }
     [[nodiscard]] bool canExport() const;
     [[nodiscard]] const std::string& fileNote() const { return m_fileNote; }
+    // What is wrong with the movie under review as it stood when the page last showed it (the media
+    // layer's sentence naming it: empty, cut inside its header, cut short, no plain file); empty
+    // for a movie that reads and for a missing one.
+    [[nodiscard]] const std::string& movieDamage() const { return m_movieDamage; }
     // The last export's failure, shown beside the export button; empty after a success.
     [[nodiscard]] const std::string& exportFailure() const { return m_exportFailure; }
     // The last export's success ("Exported to …"), shown beside the export button; empty after a
@@ -180,7 +189,8 @@ signals:
 
 private:
     void loadClips();
-    void nameUnreadableMovie();
+    // Whether the movie's damage changed.
+    bool readMovieDamage();
     void loadClicks();
     void recoveryRefresh();
     void seekTo(std::uint64_t ms);
@@ -208,6 +218,8 @@ private:
     std::string m_exportFailure;
     std::string m_exportDone;
     std::string m_fileNote;
+    std::string m_movieDamage;
+    std::optional<FileStamp> m_movieStamp; // of the movie as its damage was read
     std::string m_watchLink;
     std::string m_linkedPath;
     std::string m_baseURL;

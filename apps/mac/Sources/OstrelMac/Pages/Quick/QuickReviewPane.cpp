@@ -120,14 +120,15 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, CaptureController& capture
 QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
 {
     auto* bar = new PageBar(barHeight, 24, 20, this);
+    // Rows as tight as the review's own: in the smallest window a take's date and time then fit
+    // beside the file actions.
+    bar->setGroupSpacing(12, 8);
     auto* close = new KitButton("‹  Quick /", TextButtonStyle {ZephylTheme::muted()}, bar);
     close->setObjectName("closeReview");
     close->setAccessibleName("Close");
     // Shortened where the bar is short of room, so that the file actions keep their words.
-    m_title = new ElidedLine(Qt::ElideRight, bar);
+    m_title = nameLine(ZephylTheme::font(17, ZephylTheme::Weight::bold), ZephylTheme::text(), bar);
     m_title->setObjectName("reviewTitle");
-    m_title->setFont(ZephylTheme::font(17, ZephylTheme::Weight::bold));
-    setLabelColor(*m_title, ZephylTheme::text());
     auto* kicker = line(ZephylTheme::font(12), ZephylTheme::faint(), "reviewKicker", bar);
     kicker->setText("Review");
     kicker->setAccessibleName("Review");
@@ -151,9 +152,15 @@ QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
     m_cancelExport->setAccessibleName("Cancel export");
     m_cancelExport->setVisible(false);
     // What the share and the export came to, under the bar: each sentence whole, only a path
-    // shortened where a line is too narrow for it.
+    // shortened where a line is too narrow for it. The movie's damage leads, as soon as the take
+    // shows: the inspector's note, down in its scrolled column, is out of sight in a small window.
     auto* notes = new NoteStrip(this);
     notes->setObjectName("reviewNotes");
+    m_damage = new WrappedNote(ZephylTheme::font(12), ZephylTheme::tally(), notes);
+    m_damage->setObjectName("movieDamage");
+    m_damage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_damage->setVisible(false);
+    notes->addLeading(m_damage);
     m_shareStatus = new WrappedNote(ZephylTheme::font(12), ZephylTheme::muted(), notes);
     m_shareStatus->setObjectName("shareStatus");
     m_exportStatus = new WrappedNote(ZephylTheme::font(12), ZephylTheme::muted(), notes);
@@ -294,23 +301,33 @@ QuickReviewPane::~QuickReviewPane()
 
 void QuickReviewPane::review(const std::filesystem::path& movie)
 {
-    if (m_reviewing && movie == m_movie)
+    if (m_reviewing && movie == m_movie) {
+        // The player shows the movie as it is now, not as it was when the review opened.
+        if (m_model->look())
+            show(movie);
         return;
+    }
     const bool changed = m_reviewing;
     m_reviewing = true;
     m_movie = movie;
     show(movie);
-    m_title->setFullText(pageText(LibraryRename::shownTitle(movie.string(), "", TimeZone::current())));
-    // However short the bar, the title keeps as much as a take's date says ("take-2026-12…"); the
-    // export's note beside it gives way first.
-    m_title->setMinimumWidth(std::min(m_title->sizeHint().width(),
-        m_title->fontMetrics().horizontalAdvance(QStringLiteral("take-0000-00\u2026"))));
+    // However short the bar, the title keeps the take's date and time; the export's note beside it
+    // gives way first.
+    setName(*m_title, pageText(LibraryRename::shownTitle(movie.string(), "", TimeZone::current())));
     if (changed)
         m_model->change(movie);
     else
         m_model->appear(movie);
     m_model->sayLeftOutcomes();
     present();
+}
+
+void QuickReviewPane::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Back on the page: the movie may have been mended, emptied or cut since it last showed.
+    if (m_reviewing && m_model->look())
+        show(m_movie);
 }
 
 void QuickReviewPane::leave()
@@ -365,6 +382,10 @@ void QuickReviewPane::present()
     const QString failure = pageText(m_model->exportFailure());
     m_exportFailure->setSentence(failure);
     m_exportFailure->setVisible(!failure.isEmpty());
+    // An export refused for the movie's damage says it under its button; it is not said twice.
+    const QString damage = pageText(m_model->movieDamage());
+    m_damage->setSentence(damage);
+    m_damage->setVisible(!damage.isEmpty() && damage != failure);
     const QString status = m_model->exporting() ? QStringLiteral("Exporting…") : pageText(m_model->exportDone());
     m_exportStatus->setSentence(status);
     m_exportStatus->setVisible(!status.isEmpty());
@@ -381,6 +402,11 @@ QString QuickReviewPane::shareStatusText() const
 QString QuickReviewPane::exportStatusText() const
 {
     return m_exportStatus->isHidden() ? QString() : m_exportStatus->toolTip();
+}
+
+QString QuickReviewPane::damageText() const
+{
+    return m_damage->isHidden() ? QString() : m_damage->toolTip();
 }
 
 QString QuickReviewPane::exportFailureText() const

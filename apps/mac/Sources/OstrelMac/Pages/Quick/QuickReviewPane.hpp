@@ -1,12 +1,14 @@
 // The quick page's review of the take that just stopped: a bar with the take's title, its file
 // actions, "Share link", "Export file" and Close/Save (both end the review, neither touches the
-// file); below it the transcript column, the page's one player with the kit's speed, volume and
-// mute controls over the clip board, and the inspector of clicks, zooms, motion and sharing. The
-// review's other state lives in its QuickReviewModel, the window's when it gives one, which then
-// outlives the pane with the work started from it. The pane lives as long as its page, so
-// the volume survives leaving and re-entering review; the menu rate and the mute are reset on
-// leaving. Shortcut words reach it only while it is shown and its window is the focused one.
-// Main thread; the player must outlive the pane.
+// file); under it the movie's damage, as the movie is each time the page shows it (the player then
+// shows the movie as it is too), and the export's and the share's outcomes; below them the
+// transcript column, the page's one player with the kit's speed, volume and mute controls over
+// the clip board, and the inspector of clicks, zooms, motion and sharing. The review's other
+// state lives in its QuickReviewModel, the window's when it gives one, which then outlives the
+// pane with the work started from it. The pane lives as long as its page, so the volume survives
+// leaving and re-entering review; the menu rate and the mute are reset on leaving. Shortcut words
+// reach it only while it is shown and its window is the focused one. Main thread; the player must
+// outlive the pane.
 #pragma once
 
 // The media and edit headers hold C++20 library parts that moc cannot parse; moc needs none of them.
@@ -93,6 +95,9 @@ public:
     // The last export's whole failure sentence (shown beside the buttons on one line, cut at its
     // end when too long); empty when hidden.
     [[nodiscard]] QString exportFailureText() const;
+    // The movie's damage as the line under the bar says it; empty when hidden (also while the
+    // export's failure beside its button says the same).
+    [[nodiscard]] QString damageText() const;
     // Beside the buttons: "Exporting…" while an export or a share runs, then the last export's
     // success ("Exported to …"), whole (the line itself cuts a long path); empty when hidden.
     [[nodiscard]] QString exportStatusText() const;
@@ -121,6 +126,7 @@ protected:
     // A narrower transcript and centre margins where the page is narrow, and a player no taller
     // than its picture's frame.
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -163,6 +169,7 @@ private:
     KitButton* m_export = nullptr;
     KitButton* m_cancelExport = nullptr;
     WrappedNote* m_exportFailure = nullptr;
+    WrappedNote* m_damage = nullptr;
     WrappedNote* m_exportStatus = nullptr;
     WrappedNote* m_shareStatus = nullptr;
     KitButton* m_share = nullptr;
