@@ -53,6 +53,8 @@ constexpr int restRow = 650;
 // The Editor's list of takes: its title, and its first row, the newest take's.
 const QRect pickerTitle(110, 115, 200, 30);
 const QRect firstTakeRow(110, 195, 400, 40);
+// The Editor's playhead clock, under a take's picture.
+const QRect editorClock(500, 565, 130, 25);
 
 struct Page {
     std::string name;
@@ -302,6 +304,12 @@ void expectEachPageRests(const std::string& home, RecordPress press)
         std::cout << home << ", Editor with a take: " << line << '\n';
         ::testing::Test::RecordProperty("at_rest_" + home + "_editor_take", line);
         EXPECT_TRUE(rested) << "the Editor with a take open does not rest: " << line;
+        // From rest the space key plays the take: its clock under the picture runs on.
+        const QImage still = grabScreen(*frame).copy(editorClock);
+        pressChord(input, {XK_space});
+        EXPECT_TRUE(testing::until([&] { return grabScreen(*frame).copy(editorClock) != still; }, 10s))
+            << "the rested take plays";
+        pressChord(input, {XK_space});
     }
     studio->terminate();
     bare->terminate();
