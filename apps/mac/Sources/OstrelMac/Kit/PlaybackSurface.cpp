@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +16,6 @@
 
 namespace ostrel {
 namespace {
-
-constexpr int refreshMilliseconds = 33;
 
 std::map<MediaPlayer*, QPointer<PunchPlayerView>>& registry()
 {
@@ -124,21 +121,21 @@ void MotionOverlay::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), withAlpha(Qt::black, m_look.fade));
 }
 
-PunchPlayerView::PunchPlayerView(QWidget* parent)
-    : QWidget(parent), m_overlay(new MotionOverlay(this)), m_clock(new QTimer(this))
+PunchPlayerView::PunchPlayerView(QWidget* parent) : QWidget(parent), m_overlay(new MotionOverlay(this))
 {
     setObjectName(QStringLiteral("punchPlayerView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    m_clock->setInterval(refreshMilliseconds);
-    m_clock->setTimerType(Qt::PreciseTimer);
-    connect(m_clock, &QTimer::timeout, this, &PunchPlayerView::tick);
 }
 
-PunchPlayerView::~PunchPlayerView() = default;
+PunchPlayerView::~PunchPlayerView()
+{
+    stopFollowing();
+}
 
 void PunchPlayerView::setPlayer(MediaPlayer* player)
 {
+    stopFollowing();
     m_player = player;
     m_frame.reset();
     m_image = QImage();
@@ -149,12 +146,29 @@ void PunchPlayerView::setPlayer(MediaPlayer* player)
 void PunchPlayerView::followClock()
 {
     // Frames are fetched only for a view someone can see: a hidden one catches up when shown.
-    if (m_player && isVisible()) {
-        if (!m_clock->isActive())
-            m_clock->start();
+    if (!m_player || !isVisible()) {
+        stopFollowing();
         return;
     }
-    m_clock->stop();
+    if (m_followed == m_player)
+        return;
+    stopFollowing();
+    m_followed = m_player;
+    // The player walks a copy of its observers, so a view gone or moved on within a walk is skipped.
+    const QPointer<PunchPlayerView> self(this);
+    MediaPlayer* followed = m_player;
+    m_follow = m_player->addPeriodicObserver([self, followed](MediaPlayer::ItemId, double) {
+        if (self && self->m_followed == followed)
+            self->tick();
+    });
+}
+
+void PunchPlayerView::stopFollowing()
+{
+    if (m_followed)
+        m_followed->removeObserver(m_follow);
+    m_followed = nullptr;
+    m_follow = 0;
 }
 
 void PunchPlayerView::showEvent(QShowEvent* event)

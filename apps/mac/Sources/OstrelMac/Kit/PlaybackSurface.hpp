@@ -5,10 +5,12 @@
 // and never takes the mouse; the player's rate follows speed ramps. Full screen is entered per
 // player and left with Escape alone.
 //
-// The surface recomputes the look on every update and every 33 ms while the take has a zoomed
-// click or any motion, and touches the picture, the overlay and the player's rate only when they
-// change (the rate only beyond 0.03). It repaints the picture whenever the player has a new one.
-// Main thread; nothing throws; a view that is gone is simply skipped.
+// The surface recomputes the look on every update and at each tick of its player's observer while
+// the take has a zoomed click or any motion, and touches the picture, the overlay and the player's
+// rate only when they change (the rate only beyond 0.03). It repaints the picture whenever the
+// player has a new one. The player's observer runs only while the player moves, so a paused take
+// costs a shown view nothing. Main thread; nothing throws; a view that is gone is simply skipped;
+// the player must outlive the view.
 #pragma once
 
 #include "Editor/TakeSpans.hpp"
@@ -23,8 +25,6 @@
 
 #include <memory>
 #include <vector>
-
-class QTimer;
 
 namespace ostrel {
 
@@ -77,8 +77,9 @@ protected:
 
 private:
     void tick();
-    // The clock runs while a player is set and the view is shown.
+    // The view follows its player's observer while a player is set and the view is shown.
     void followClock();
+    void stopFollowing();
     void applyRate(const PictureMotionLook& look);
 
     MediaPlayer* m_player = nullptr;
@@ -93,7 +94,8 @@ private:
     bool m_ownsRamp = false;
     std::shared_ptr<const PlayerFrame> m_frame;
     QImage m_image;
-    QTimer* m_clock;
+    MediaPlayer* m_followed = nullptr;
+    MediaPlayer::ObserverId m_follow = 0;
 };
 
 namespace PlaybackSurface {

@@ -8,29 +8,12 @@
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace ostrel {
 
-namespace {
-
-constexpr int punchMilliseconds = 33;
-
-bool paintsOverlay(const std::vector<ClickEvent>& events, const std::vector<MotionInstance>& motion)
-{
-    return !motion.empty() || std::any_of(events.begin(), events.end(), [](const ClickEvent& event) { return event.zoom.has_value(); });
-}
-
-} // namespace
-
 PlaybackView::PlaybackView(MediaPlayer& player, QWidget* parent)
-    : QWidget(parent)
-    , m_surface(PlaybackSurface::view(player, this))
-    , m_scrub(new TakeScrubBar(player, this))
-    , m_punchClock(new QTimer(this))
+    : QWidget(parent), m_surface(PlaybackSurface::view(player, this)), m_scrub(new TakeScrubBar(player, this))
 {
     setObjectName(QStringLiteral("playbackView"));
     auto* layout = new QVBoxLayout(this);
@@ -39,15 +22,11 @@ PlaybackView::PlaybackView(MediaPlayer& player, QWidget* parent)
     layout->addWidget(m_surface, 1);
     layout->addWidget(m_scrub);
     m_scrub->hide();
-    m_punchClock->setInterval(punchMilliseconds);
-    m_punchClock->setTimerType(Qt::PreciseTimer);
-    connect(m_punchClock, &QTimer::timeout, this, [this] { PlaybackSurface::refresh(*m_surface); });
     PlaybackSurface::show({}, {}, 1, false, {}, *m_surface);
 }
 
 PlaybackView::~PlaybackView()
 {
-    m_punchClock->stop();
     PlaybackSurface::show({}, {}, 1, false, {}, *m_surface);
 }
 
@@ -57,37 +36,8 @@ void PlaybackView::present(MediaPlayer& player, Effects effects)
     m_controls = effects.controls;
     m_scrub->setPlayer(player);
     m_scrub->setVisible(m_controls);
-    m_paints = paintsOverlay(effects.events, effects.motion);
     PlaybackSurface::show(std::move(effects.events), std::move(effects.motion), effects.manualRate, effects.reversing,
         std::move(effects.spans), *m_surface);
-    follow();
-}
-
-bool PlaybackView::isPunchClockRunning() const
-{
-    return m_punchClock->isActive();
-}
-
-void PlaybackView::follow()
-{
-    if (m_paints && isVisible()) {
-        if (!m_punchClock->isActive())
-            m_punchClock->start();
-        return;
-    }
-    m_punchClock->stop();
-}
-
-void PlaybackView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    follow();
-}
-
-void PlaybackView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_punchClock->stop();
 }
 
 TakeFullscreenButton::TakeFullscreenButton(MediaPlayer& player, QWidget* parent)

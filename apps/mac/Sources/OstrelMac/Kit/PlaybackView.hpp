@@ -1,10 +1,9 @@
 // The take player every page puts its picture in: the playback surface for a player, handed the
 // take's recorded events, motion presets, skipped spans, manual rate and reverse flag so that it
-// paints the click-zoom punch and the motion look over the picture, and a punch clock that
-// repaints that overlay every 33 ms. The clock runs only while the take has a zoomed event or a
-// motion preset and the view is on screen, so a plain take costs no timer; repeated updates with
-// something to paint keep the running clock. Removing the view stops the clock and leaves the
-// surface with no effects. Main thread; the player must outlive the view.
+// paints the click-zoom punch and the motion look over the picture as the player moves (the
+// surface follows the player's observer, which rests with the player, so a paused take costs no
+// timer). Removing the view leaves the surface with no effects. Main thread; the player must
+// outlive the view.
 //
 // The pages put the kit's speed, volume and full-screen controls beside it; `controls` adds the
 // scrub bar under the picture (time played, position, length), which the keyboard drives too.
@@ -21,8 +20,6 @@
 #include <QWidget>
 
 #include <vector>
-
-class QTimer;
 
 namespace ostrel {
 
@@ -45,26 +42,16 @@ public:
     explicit PlaybackView(MediaPlayer& player, QWidget* parent = nullptr);
     ~PlaybackView() override;
 
-    // The page's update: attaches `player` (another one may be handed), shows the effects, and
-    // arms or stops the punch clock.
+    // The page's update: attaches `player` (another one may be handed) and shows the effects.
     void present(MediaPlayer& player, Effects effects);
 
     [[nodiscard]] PunchPlayerView* surface() const { return m_surface; }
-    [[nodiscard]] bool isPunchClockRunning() const;
     [[nodiscard]] bool showsControls() const { return m_controls; }
     [[nodiscard]] TakeScrubBar* scrubBar() const { return m_scrub; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
-    void follow();
-
     PunchPlayerView* m_surface;
     TakeScrubBar* m_scrub;
-    QTimer* m_punchClock;
-    bool m_paints = false;
     bool m_controls = false;
 };
 

@@ -146,9 +146,15 @@ struct FFmpegPlayer::Engine : std::enable_shared_from_this<FFmpegPlayer::Engine>
     [[nodiscard]] double currentTimeLocked() const;
     [[nodiscard]] double heardSeconds() const;
     void stopSessionLocked();
-    // Starts the observers' clock unless it runs; it runs while there are observers and an item.
+    // Starts the observers' clock unless it runs; it runs while there are observers and an item
+    // that is not at rest.
     void startTicking();
     void tick();
+    // Loaded, paused and no seek under way: what the observers see changes only by a call, or by
+    // a picture a decoder finishes, and each of those wakes the clock again.
+    [[nodiscard]] bool atRestLocked() const;
+    // Any thread: the item may have moved, so the clock starts on the main thread unless it runs.
+    void wakeLocked();
 
     void runSound() noexcept;
     bool playSession(std::shared_ptr<Item> playing, std::uint64_t forGeneration, double start, double rate);
@@ -295,6 +301,7 @@ void FFmpegPlayer::Engine::load(std::shared_ptr<Item> loading, std::optional<std
     }
     position = std::min(position, loading->duration);
     repositionLocked();
+    wakeLocked();
     const auto id = loading->id;
     postFor(id, [problem](Engine& engine) {
         const auto loaded = engine.events.loaded;
@@ -349,6 +356,8 @@ void FFmpegPlayer::Engine::decoderReady()
 {
     std::lock_guard held(lock);
     finishSeekIfReadyLocked();
+    // A paused item's picture, or a seek's, is shown at the observers' next tick.
+    wakeLocked();
     changed.notify_all();
 }
 
@@ -383,11 +392,14 @@ void FFmpegPlayer::Engine::startTicking()
     });
 }
 
+// The tick that finds the item at rest still calls the observers, so they see where it came to
+// rest, and then lets the clock stop: a paused take open in a window costs no wake-ups.
 void FFmpegPlayer::Engine::tick()
 {
     std::vector<std::function<void(ItemId, double)>> calls;
     ItemId id = 0;
     double at = notANumber;
+    bool resting = false;
     {
         std::lock_guard held(lock);
         if (observers.empty() || !item) {
@@ -398,13 +410,32 @@ void FFmpegPlayer::Engine::tick()
             calls.push_back(observer);
         id = item->id;
         at = currentTimeLocked();
+        resting = atRestLocked();
+        ticking = !resting;
     }
-    timer.after(observerPeriod, [weak = weak_from_this()] {
-        if (const auto engine = weak.lock())
-            engine->tick();
-    });
+    if (!resting) {
+        timer.after(observerPeriod, [weak = weak_from_this()] {
+            if (const auto engine = weak.lock())
+                engine->tick();
+        });
+    }
     for (const auto& call : calls)
         call(id, at);
+}
+
+bool FFmpegPlayer::Engine::atRestLocked() const
+{
+    return item && item->loaded && !playing && !seeking;
+}
+
+void FFmpegPlayer::Engine::wakeLocked()
+{
+    if (ticking || observers.empty() || !item)
+        return;
+    main.post([weak = weak_from_this()] {
+        if (const auto engine = weak.lock())
+            engine->startTicking();
+    });
 }
 
 bool FFmpegPlayer::Engine::writeOut(const std::vector<float>& samples, std::uint64_t forGeneration)
@@ -532,6 +563,7 @@ bool FFmpegPlayer::Engine::playSession(std::shared_ptr<Item> playingItem, std::u
     ++generation;
     for (auto& slot : playingItem->slots)
         slot.decoder->idle();
+    wakeLocked();
     postFor(playingItem->id, [](Engine& engine) {
         const auto ended = engine.events.ended;
         if (ended)
@@ -612,6 +644,7 @@ void FFmpegPlayer::play()
     engine.playing = true;
     engine.stopSessionLocked();
     engine.repositionLocked();
+    engine.wakeLocked();
 }
 
 void FFmpegPlayer::pause()
@@ -625,6 +658,7 @@ void FFmpegPlayer::pause()
     engine.stopSessionLocked();
     // The picture of the paused moment, exactly.
     engine.repositionLocked();
+    engine.wakeLocked();
 }
 
 void FFmpegPlayer::setRate(float rate)
@@ -645,6 +679,7 @@ void FFmpegPlayer::setRate(float rate)
     engine.playing = true;
     engine.stopSessionLocked();
     engine.repositionLocked();
+    engine.wakeLocked();
 }
 
 float FFmpegPlayer::rate() const
@@ -696,6 +731,7 @@ void FFmpegPlayer::seek(double seconds, SeekCompletion completion)
     engine.position = target;
     engine.seeking = PendingSeek{engine.generation, std::move(completion)};
     engine.repositionLocked();
+    engine.wakeLocked();
 }
 
 double FFmpegPlayer::currentTime() const
@@ -756,6 +792,8 @@ void FFmpegPlayer::setCompositor(Compositor compositor)
     std::lock_guard held(m_engine->lock);
     m_engine->compositor = std::move(compositor);
     m_engine->composedFrom.clear();
+    // A paused composition's picture is drawn anew.
+    m_engine->wakeLocked();
 }
 
 std::shared_ptr<const PlayerFrame> FFmpegPlayer::latestFrame()

@@ -53,6 +53,7 @@ public:
     [[nodiscard]] std::size_t openSeeks() const { return m_open.size(); }
     [[nodiscard]] const std::vector<std::filesystem::path>& replaced() const { return m_replaced; }
     [[nodiscard]] bool hasCompositor() const { return static_cast<bool>(m_compositor); }
+    [[nodiscard]] std::size_t observerCount() const { return m_observers.size(); }
 
 private:
     ItemId m_item = 0;

@@ -95,7 +95,10 @@ public:
     [[nodiscard]] virtual MediaSize presentationSize() const = 0;
     [[nodiscard]] virtual Status status() const = 0;
 
-    // Calls `observer` with the item and its time every 1/30 s while there is an item.
+    // Calls `observer` with the item and its time every 1/30 s while the item loads, plays or
+    // seeks, and once more as it comes to rest (paused, no seek under way) or its paused picture
+    // changes; a call that moves the item starts the calls again. An observer added meanwhile is
+    // called once.
     virtual ObserverId addPeriodicObserver(std::function<void(ItemId, double seconds)> observer) = 0;
     virtual void removeObserver(ObserverId id) = 0;
     virtual void setEvents(Events events) = 0;

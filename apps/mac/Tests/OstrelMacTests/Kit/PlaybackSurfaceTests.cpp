@@ -164,11 +164,12 @@ std::shared_ptr<const PlayerFrame> frameOf(QColor colour)
     return frame;
 }
 
-// A view fetches its player's frames only while it can be seen: hidden, no clock of its runs; shown,
-// it draws the latest frame at once and follows the player; hidden again, its clock stops.
-TEST(PlaybackSurface, AViewFollowsItsPlayerOnlyWhileShown)
+// A view fetches its player's frames at the player's ticks, and only while it can be seen: hidden,
+// it follows nothing; shown, it draws the latest frame at once and the new one at the next tick
+// (a player at rest ticks no more, so a paused take costs the view nothing); hidden again, it lets
+// the player go. No timer of its own runs meanwhile.
+TEST(PlaybackSurface, AViewFollowsItsPlayersTicksOnlyWhileShown)
 {
-    using namespace std::chrono_literals;
     FakePlayer player;
     player.replace(std::filesystem::path("/takes/a.mp4"));
     player.setPresentationSize({64, 36});
@@ -177,21 +178,36 @@ TEST(PlaybackSurface, AViewFollowsItsPlayerOnlyWhileShown)
     window.resize(320, 180);
     auto* view = PlaybackSurface::view(player, &window);
     view->setGeometry(0, 0, 320, 180);
-    const auto clockRuns = [&] {
+    const auto timerRuns = [&] {
         const auto timers = view->findChildren<QTimer*>();
         return std::any_of(timers.begin(), timers.end(), [](const QTimer* timer) { return timer->isActive(); });
     };
-    EXPECT_FALSE(clockRuns()) << "a view not shown";
+    const auto centre = [&] { return view->grab().toImage().pixelColor(160, 90); };
+    EXPECT_EQ(player.observerCount(), 0U) << "a view not shown";
 
     window.show();
-    EXPECT_TRUE(clockRuns());
-    EXPECT_TRUE(testing::near(view->grab().toImage().pixelColor(160, 90), Qt::red, 8)) << "the latest frame, at once";
+    EXPECT_EQ(player.observerCount(), 1U);
+    EXPECT_FALSE(timerRuns());
+    EXPECT_TRUE(testing::near(centre(), Qt::red, 8)) << "the latest frame, at once";
     player.setFrame(frameOf(Qt::blue));
-    EXPECT_TRUE(testing::untilHandled(
-        [&] { return testing::near(view->grab().toImage().pixelColor(160, 90), Qt::blue, 8); }, 5s));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testing::near(centre(), Qt::red, 8)) << "no tick, no fetch";
+    player.tickObservers();
+    EXPECT_TRUE(testing::near(centre(), Qt::blue, 8)) << "the player's tick brings its new frame";
+
+    FakePlayer other;
+    other.replace(std::filesystem::path("/takes/b.mp4"));
+    PlaybackSurface::attach(other, *view);
+    EXPECT_EQ(player.observerCount(), 0U) << "another player: the first is let go";
+    EXPECT_EQ(other.observerCount(), 1U);
+    PlaybackSurface::attach(player, *view);
 
     window.hide();
-    EXPECT_FALSE(clockRuns());
+    EXPECT_EQ(player.observerCount(), 0U);
+    EXPECT_EQ(other.observerCount(), 0U);
+    window.show();
+    delete view;
+    EXPECT_EQ(player.observerCount(), 0U) << "a view gone lets its player go";
 }
 
 TEST(PlaybackSurface, EscapeAloneLeavesFullScreenAndFocusesThePlayer)

@@ -28,32 +28,41 @@ ClickEvent zoomedClick(std::uint64_t atMs)
     return event;
 }
 
-TEST(PlaybackView, RunsThePunchClockOnlyWithSomethingToPaintWhileShown)
+// The zoom is painted as the player moves, at its ticks, by the view of whichever player it shows;
+// a shown view follows one player, and a hidden one none.
+TEST(PlaybackView, PaintsAZoomAtThePlayersTicksWhileShown)
 {
     FakePlayer first;
     FakePlayer second;
+    for (FakePlayer* player : {&first, &second}) {
+        (void)player->replace(testing::TestHome::path() / "take.mp4");
+        player->setPresentationSize({200, 100});
+    }
     auto view = std::make_unique<PlaybackView>(first);
     view->resize(320, 180);
     view->show();
-    view->present(first, {});
-    EXPECT_FALSE(view->isPunchClockRunning()) << "a plain take costs no timer";
-
     PlaybackView::Effects zoomed;
     zoomed.events = {zoomedClick(500)};
-    zoomed.manualRate = 1.5f;
     view->present(first, zoomed);
-    EXPECT_TRUE(view->isPunchClockRunning());
+    EXPECT_TRUE(view->surface()->painted().showsFullFrame()) << "before the click";
+
+    first.setTime(0.5);
+    first.tickObservers();
+    EXPECT_FALSE(view->surface()->painted().showsFullFrame()) << "the tick at the click zooms";
+
     view->present(second, zoomed);
-    EXPECT_TRUE(view->isPunchClockRunning()) << "another player keeps the clock of the same view";
     EXPECT_EQ(view->surface()->player(), &second);
+    EXPECT_EQ(first.observerCount(), 0U);
+    EXPECT_EQ(second.observerCount(), 1U);
+    EXPECT_TRUE(view->surface()->painted().showsFullFrame()) << "the second player at its start";
+    second.setTime(0.5);
+    second.tickObservers();
+    EXPECT_FALSE(view->surface()->painted().showsFullFrame());
 
     view->hide();
-    EXPECT_FALSE(view->isPunchClockRunning()) << "nothing repaints off screen";
+    EXPECT_EQ(second.observerCount(), 0U) << "nothing repaints off screen";
     view->show();
-    EXPECT_TRUE(view->isPunchClockRunning());
-
-    view->present(second, {});
-    EXPECT_FALSE(view->isPunchClockRunning()) << "removing the last zoom stops it";
+    EXPECT_EQ(second.observerCount(), 1U);
 }
 
 TEST(PlaybackView, ControlsShowAScrubBarThatFollowsThePlayerAndSeeksByPointerAndKeys)

@@ -2,9 +2,9 @@
 // changes 60 times a second and a silent microphone: what it costs then (processor time and
 // wake-ups of all its threads, read from /proc), beside a bare Qt window sampled over the same
 // seconds, on a fresh home and on one of ten thousand takes. A page that shows no live picture and
-// no meter costs next to nothing, though the screen never stands still; Record and Live, whose
-// previews and meters stay live, little more. A record press from a quiet page still records the
-// take's first second of the moving screen.
+// no meter costs next to nothing, though the screen never stands still, and so does the Editor
+// with a take open and paused; Record and Live, whose previews and meters stay live, little more.
+// A record press from a quiet page still records the take's first second of the moving screen.
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "ProbedMovie.hpp"
 #include "ProcessRest.hpp"
@@ -50,6 +50,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int railX = 41;
 constexpr int tileX = 18;
 constexpr int restRow = 650;
+// The Editor's list of takes: its title, and its first row, the newest take's.
+const QRect pickerTitle(110, 115, 200, 30);
+const QRect firstTakeRow(110, 195, 400, 40);
+// The Editor's playhead clock, under a take's picture.
+const QRect editorClock(500, 565, 130, 25);
 
 struct Page {
     std::string name;
@@ -187,6 +192,31 @@ void expectARecordPressRecordsItsFirstSecond(testing::XTestInput& input, const S
     EXPECT_GT(*brightest - *darkest, 1.0) << "the first second shows the moving screen, not a still picture";
 }
 
+// From the Editor's list of takes, the newest take, its first row, opened (the page saved as `shot`
+// meanwhile): the list gives way to the take's timeline, whose transport row shows under its picture.
+bool openTheNewestTake(testing::XTestInput& input, const ShareableRect& frame, const std::filesystem::path& shot)
+{
+    const auto text = [](const QColor& colour) { return colour.lightness() > 180; };
+    const auto lists = [&](const QImage& page) { return middleOf(page, pickerTitle, 200, text).has_value(); };
+    const auto hasRows = [&](const QImage& page) { return middleOf(page, firstTakeRow, 40, text).has_value(); };
+    // The list fills in once it has read the takes; a click before that meets an empty page.
+    const bool listed = testing::until([&] {
+        const QImage page = screenshot(frame, shot);
+        return lists(page) && hasRows(page);
+    }, 40s);
+    EXPECT_TRUE(listed) << "the editor lists its takes: see " << shot;
+    if (!listed)
+        return false;
+    const bool opened = testing::until([&] {
+        click(input, frame, firstTakeRow.center().x(), firstTakeRow.center().y());
+        input.moveTo(static_cast<int>(frame.x) + railX, static_cast<int>(frame.y) + restRow);
+        input.sync();
+        return testing::until([&] { return !lists(screenshot(frame, shot)); }, 3s);
+    }, 20s);
+    EXPECT_TRUE(opened) << "the newest take opens: see " << shot;
+    return opened;
+}
+
 enum class RecordPress { none, fromEachQuietPage };
 
 void expectEachPageRests(const std::string& home, RecordPress press)
@@ -261,6 +291,25 @@ void expectEachPageRests(const std::string& home, RecordPress press)
         if (!open(page))
             return;
         expectARecordPressRecordsItsFirstSecond(input, *frame, shots / ("at-rest-recording-from-" + page.name + ".png"), *studio);
+    }
+    // The Editor with a take open, paused, its picture shown: as quiet as its list of takes.
+    {
+        const Page& editor = *std::find_if(pages.begin(), pages.end(), [](const Page& page) { return page.name == "Editor"; });
+        SCOPED_TRACE("Editor with a take");
+        if (!open(editor) || !openTheNewestTake(input, *frame, shots / ("at-rest-" + home + "-Editor-take.png")))
+            return;
+        const bool rested = rests(watch, editor);
+        (void)screenshot(*frame, shots / ("at-rest-" + home + "-Editor-take.png"));
+        const std::string line = "studio " + watch.studioFigures.text() + " | bare window " + watch.bareFigures.text();
+        std::cout << home << ", Editor with a take: " << line << '\n';
+        ::testing::Test::RecordProperty("at_rest_" + home + "_editor_take", line);
+        EXPECT_TRUE(rested) << "the Editor with a take open does not rest: " << line;
+        // From rest the space key plays the take: its clock under the picture runs on.
+        const QImage still = grabScreen(*frame).copy(editorClock);
+        pressChord(input, {XK_space});
+        EXPECT_TRUE(testing::until([&] { return grabScreen(*frame).copy(editorClock) != still; }, 10s))
+            << "the rested take plays";
+        pressChord(input, {XK_space});
     }
     studio->terminate();
     bare->terminate();

@@ -193,25 +193,59 @@ TEST_F(FFmpegPlayerIntegration, TheSoundClockMovesTimeByTheRate)
     }
 }
 
-TEST_F(FFmpegPlayerIntegration, TheObserverTicksThirtyTimesASecondWhileThereIsAnItemAndASeekWaitsThenPlays)
+// The observers' clock runs 30 times a second while the item loads, plays or seeks, and stops once
+// it rests, after a call that says where: a paused take open in a window costs no wake-ups. Each
+// move starts it again.
+TEST_F(FFmpegPlayerIntegration, TheObserverTicksThirtyTimesASecondWhileTheItemMovesAndStopsAtRest)
 {
     FFmpegPlayer player(outputs, main, timer);
-    int calls = 0;
-    player.addPeriodicObserver([&](MediaPlayer::ItemId, double) { ++calls; });
+    std::vector<double> seen;
+    player.addPeriodicObserver([&](MediaPlayer::ItemId, double seconds) { seen.push_back(seconds); });
     EXPECT_EQ(timer.pending(), 0U) << "with no item the observers' clock does not run";
+    // Ticks until the clock stops with its picture shown; a decoder that finishes the picture just
+    // then wakes it for one more call.
+    const auto rests = [&] {
+        return until([&] {
+            (void)timer.advance(std::chrono::milliseconds(34));
+            return timer.pending() == 0 && main.pending() == 0 && player.latestFrame() != nullptr;
+        }, 10s, &main);
+    };
+    const auto callsOverASecond = [&] {
+        const std::size_t before = seen.size();
+        (void)timer.advance(1s);
+        (void)main.drain();
+        (void)timer.advance(1s);
+        return seen.size() - before;
+    };
     player.replace(colouredTake("tick", "blue", 6));
     ASSERT_TRUE(loaded(player));
-    timer.advance(1s);
-    EXPECT_EQ(calls, 30);
-    player.removeItem();
-    timer.advance(1s);
-    EXPECT_EQ(calls, 30);
-    EXPECT_EQ(timer.pending(), 0U) << "the clock stops with the item";
-    player.replace(colouredTake("tick", "blue", 6));
-    ASSERT_TRUE(loaded(player));
-    timer.advance(1s);
-    EXPECT_EQ(calls, 60) << "a new item starts it again";
+    ASSERT_TRUE(rests()) << "a loaded, paused item rests";
+    EXPECT_FALSE(seen.empty()) << "the observer heard where it rests";
+    EXPECT_LE(callsOverASecond(), 1U) << "paused, the clock stays still";
 
+    player.play();
+    (void)main.drain();
+    EXPECT_EQ(timer.advance(1s), 30) << "playing, 30 calls a second";
+    player.pause();
+    ASSERT_TRUE(rests());
+    EXPECT_LE(callsOverASecond(), 1U);
+
+    // A paused seek ticks until it lands, and its last call gives the target.
+    bool landed = false;
+    player.seek(2.0, [&](MediaPlayer::ItemId, bool finished) { landed = finished; });
+    ASSERT_TRUE(until([&] {
+        (void)timer.advance(std::chrono::milliseconds(34));
+        return landed && timer.pending() == 0 && main.pending() == 0;
+    }, 10s, &main));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NEAR(seen.back(), 2.0, 1e-6);
+
+    player.removeItem();
+    (void)timer.advance(1s);
+    EXPECT_EQ(timer.pending(), 0U) << "the clock stops with the item";
+
+    player.replace(colouredTake("tick", "blue", 6));
+    ASSERT_TRUE(loaded(player));
     player.play();
     ASSERT_TRUE(until([&] { return player.status() == MediaPlayer::Status::playing; }, 10s, &main));
     bool done = false;
