@@ -451,7 +451,9 @@ TEST(EditorPage, CancelEndsAnExportWhoseFfmpegHangsAndTheFailureShowsBesideExpor
     const auto clicked = std::chrono::steady_clock::now();
     cancel->click();
     ASSERT_TRUE(finished.wait(5000)) << "Cancel did not end the export";
-    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(1));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
+    ::testing::Test::RecordProperty("cancel_ms", static_cast<int>(took.count()));
+    EXPECT_LT(took, std::chrono::seconds(1));
     ::unsetenv("FFMPEG_PATH");
 
     EXPECT_EQ(model.state().message, "Export cancelled.");
