@@ -5,14 +5,16 @@
 // ones is closed in the child; standard output and error are drained on their own threads so a
 // chatty child never blocks; SIGPIPE is ignored process-wide so that writing to a child that quit
 // gives EPIPE instead of killing the studio. A launched child ends with the studio: it gets SIGKILL
-// when the studio's process ends, however it ends (a crash or a kill included). The destructor
-// kills and reaps a child that is still running.
+// when the studio's process ends, however it ends (a crash or a kill included; what the child
+// started in turn is reached by endAll() at the quit, not by a crash). The destructor kills a child
+// that is still running, with its group, and reaps it.
 //
 // Each child runs in a process group of its own, and the studio's signals reach the whole group: a
 // program the child starts in turn (a shell's command, an encoder's helper) ends with it, even one
 // that ignores SIGTERM. Once the child itself is reaped, its pipes are read to what they hold and
 // no further, so a process it left behind holding them open cannot keep a wait from returning.
-// What a child that ended on its own left running (a clipboard owner) is left alone.
+// What a child that ended on its own left running (a clipboard owner) is left alone, as is what a
+// child that hands over what it starts (xdg-open) started.
 //
 // launch() throws std::system_error when the program cannot be started (none of that name on the
 // search path included: "cannot start systemctl: No such file or directory"). Other members are safe
