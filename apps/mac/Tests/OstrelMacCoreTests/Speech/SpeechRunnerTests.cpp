@@ -40,10 +40,10 @@ using testing::writeText;
 
 // Speaks as the test's environment says: FAKE_ERROR on its error output (printf format), the file
 // FAKE_WORDS (when set) as its output (FAKE_JSON_SUFFIX added to the name it was given),
-// FAKE_STATUS as its exit status; it notes its start (its process id) in FAKE_STARTED; with
-// FAKE_HANG it never ends by itself, ignoring SIGTERM unless FAKE_HANG_TERM is set; with
-// FAKE_HANG_CHILD it first starts a child that ignores SIGTERM and holds its error output, which
-// says it is ready in the file FAKE_HANG_CHILD names.
+// FAKE_STATUS as its exit status; it notes its start in FAKE_STARTED (its process id, whole once
+// the file is there); with FAKE_HANG it never ends by itself, ignoring SIGTERM unless
+// FAKE_HANG_TERM is set; with FAKE_HANG_CHILD it first starts a child that ignores SIGTERM and
+// holds its error output, which says it is ready in the file FAKE_HANG_CHILD names.
 constexpr const char* fakeHelper = R"(#!/bin/sh
 out=""
 while [ $# -gt 0 ]; do
@@ -52,7 +52,7 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$FAKE_HANG_CHILD" ] && { sh -c 'trap "" TERM; : > "$0"; exec sleep 60' "$FAKE_HANG_CHILD" &
   while [ ! -e "$FAKE_HANG_CHILD" ]; do sleep 0.01; done; }
-[ -n "$FAKE_STARTED" ] && echo $$ > "$FAKE_STARTED"
+[ -n "$FAKE_STARTED" ] && { echo $$ > "$FAKE_STARTED.part"; mv "$FAKE_STARTED.part" "$FAKE_STARTED"; }
 [ -n "$FAKE_ERROR" ] && printf "$FAKE_ERROR" >&2
 [ -n "$FAKE_JSON_SUFFIX" ] && out="$out$FAKE_JSON_SUFFIX"
 [ -n "$FAKE_WORDS" ] && cp "$FAKE_WORDS" "$out"
