@@ -19,6 +19,7 @@
 #include "Platform/Media/MediaLog.hpp"
 #include "Share/SignInLink.hpp"
 #include "Support/BackgroundTasks.hpp"
+#include "Support/ChildProcess.hpp"
 #include "Support/HeldFolder.hpp"
 #include "Support/Log.hpp"
 #include "Update/UpdateChannel.hpp"
@@ -115,6 +116,8 @@ int main(int argc, char** argv)
         }
         // What the studio's own teardown started (sessions stopping) ends too.
         ostrel::StudioApplication::settleBackgroundWork();
+        // Nothing the studio started outlives it, work that would not settle included.
+        ostrel::ChildProcess::endAll();
         return code;
     } catch (const std::exception& error) {
         ostrel::Log::write(error.what());

@@ -16,7 +16,9 @@
 
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -27,10 +29,21 @@ extern char** environ;
 namespace ostrel {
 
 struct ChildProcess::State {
-    pid_t pid = -1;
+    ~State()
+    {
+        if (reaped >= 0)
+            ::close(reaped);
+    }
+
+    pid_t pid = -1; // the child's, and its group's
     int input = -1;
     mutable std::mutex mutex;
     std::optional<ProcessExit> exit;
+    bool handsOver = false;
+    bool ending = false;    // the studio asked the group to end
+    bool groupGone = false; // seen empty once the child was reaped: its id is never signalled again
+    // Readable once the child is reaped: the drains then read what the pipes hold and stop.
+    int reaped = -1;
     std::string output;
     std::string error;
     std::size_t kept = 0;
@@ -58,12 +71,28 @@ static void keepTail(std::string& buffer, std::string_view chunk, std::size_t li
         buffer.erase(0, buffer.size() - limit);
 }
 
+// Reads `fd` to its end, or, once the child is reaped, to what it holds then: everything the
+// child wrote is in the pipe by the time it is reaped, and a process it left behind with the pipe
+// open would otherwise keep the drain, and whoever waits for it, going for as long as it lives.
 static std::thread drain(int fd, std::function<void(std::string_view)> sink, std::shared_ptr<ChildProcess::State> state,
     std::string ChildProcess::State::*kept, bool reportEnd)
 {
     return std::thread([fd, sink = std::move(sink), state, kept, reportEnd] {
         char buffer[65536];
+        bool childGone = false;
         for (;;) {
+            if (!childGone) {
+                pollfd ready[2] = {{fd, POLLIN, 0}, {state->reaped, POLLIN, 0}};
+                if (::poll(ready, 2, -1) < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    break;
+                }
+                if (ready[0].revents == 0 && ready[1].revents != 0) {
+                    childGone = true;
+                    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+                }
+            }
             const ssize_t count = ::read(fd, buffer, sizeof buffer);
             if (count < 0 && errno == EINTR)
                 continue;
@@ -230,8 +259,9 @@ static bool placeDescriptor(int fd, int target)
 
 // Between fork and exec: async-signal-safe calls only. The child dies with the thread that forked
 // it (the spawner below, which lives as long as the studio), so a studio that crashes or is killed
-// leaves no ffmpeg behind. It starts with default signal dispositions for what the studio catches
-// and for SIGPIPE (so ffmpeg sees SIGPIPE as usual) and nothing blocked.
+// leaves no ffmpeg behind. It leads a process group of its own (a session, for one that hands over
+// what it starts), whose id is its own. It starts with default signal dispositions for what the
+// studio catches and for SIGPIPE (so ffmpeg sees SIGPIPE as usual) and nothing blocked.
 [[noreturn]] static void becomeChild(const ProcessOptions& options, SpawnVectors& vectors, const ChildFiles& files,
     pid_t parent, int report)
 {
@@ -244,6 +274,8 @@ static bool placeDescriptor(int fd, int target)
         fail();
     if (::getppid() != parent)
         ::_exit(127);
+    if (options.handsOverWhatItStarts ? ::setsid() < 0 : ::setpgid(0, 0) != 0)
+        fail();
     if (!placeDescriptor(files.input, STDIN_FILENO) || !placeDescriptor(files.output, STDOUT_FILENO)
         || !placeDescriptor(files.error, STDERR_FILENO))
         fail();
@@ -346,6 +378,131 @@ static int spawnEndingWithStudio(const ProcessOptions& options, SpawnVectors& ve
     return failure;
 }
 
+static ProcessExit exitFrom(int status)
+{
+    if (WIFSIGNALED(status))
+        return {128 + WTERMSIG(status), true};
+    return {WEXITSTATUS(status), false};
+}
+
+// The functions down to askToEnd() are called with the state's lock held.
+
+// Notes the child's end and tells the drains.
+static void noteExit(ChildProcess::State& state, int status)
+{
+    state.exit = exitFrom(status);
+    const std::uint64_t one = 1;
+    (void)!::write(state.reaped, &one, sizeof one);
+}
+
+// Whether the child still runs; one that has ended is reaped.
+static bool runs(ChildProcess::State& state)
+{
+    if (state.exit)
+        return false;
+    int status = 0;
+    const pid_t reaped = ::waitpid(state.pid, &status, WNOHANG);
+    if (reaped == state.pid) {
+        noteExit(state, status);
+        return false;
+    }
+    return reaped == 0;
+}
+
+// The group's id is the child's own: no other process can take it while the child is unreaped,
+// nor afterwards while any process of the group is left. A group seen empty once the child was
+// reaped is never signalled again, as its id may since have come to name another's.
+static void signalGroup(ChildProcess::State& state, int signal)
+{
+    if (state.handsOver) {
+        if (!state.exit)
+            ::kill(state.pid, signal);
+        return;
+    }
+    if (state.groupGone || ::kill(-state.pid, signal) == 0 || errno != ESRCH)
+        return;
+    if (state.exit)
+        state.groupGone = true;
+    else
+        ::kill(state.pid, signal); // a child that moved itself to another group
+}
+
+// Whether the child, or anything left of its group being ended, still runs.
+static bool groupRuns(ChildProcess::State& state)
+{
+    if (runs(state))
+        return true;
+    if (!state.ending || state.handsOver || state.groupGone)
+        return false;
+    if (::kill(-state.pid, 0) == 0)
+        return true;
+    state.groupGone = errno == ESRCH;
+    return false;
+}
+
+// Sends `signal` to the child's group while the child runs or its group is being ended, and so
+// begins that end.
+static void askToEnd(ChildProcess::State& state, int signal)
+{
+    if (!runs(state) && !state.ending)
+        return;
+    state.ending = true;
+    signalGroup(state, signal);
+}
+
+// SIGTERM to each group, then SIGKILL to those that still run after `grace`.
+static void endGroups(const std::vector<std::shared_ptr<ChildProcess::State>>& states, std::chrono::milliseconds grace)
+{
+    for (const auto& state : states) {
+        const std::lock_guard lock(state->mutex);
+        askToEnd(*state, SIGTERM);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    const auto someRun = [&states] {
+        return std::any_of(states.begin(), states.end(), [](const auto& state) {
+            const std::lock_guard lock(state->mutex);
+            return groupRuns(*state);
+        });
+    };
+    while (someRun() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (const auto& state : states) {
+        const std::lock_guard lock(state->mutex);
+        askToEnd(*state, SIGKILL);
+    }
+}
+
+// Every launched child, for the quit's endAll(); those gone are dropped as others come.
+class ChildRegistry {
+public:
+    static ChildRegistry& shared()
+    {
+        static ChildRegistry* registry = new ChildRegistry;
+        return *registry;
+    }
+
+    void add(const std::shared_ptr<ChildProcess::State>& state)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(m_states, [](const auto& known) { return known.expired(); });
+        m_states.push_back(state);
+    }
+
+    [[nodiscard]] std::vector<std::shared_ptr<ChildProcess::State>> all() const
+    {
+        const std::lock_guard lock(m_mutex);
+        std::vector<std::shared_ptr<ChildProcess::State>> states;
+        for (const auto& known : m_states)
+            if (auto state = known.lock())
+                states.push_back(std::move(state));
+        return states;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::weak_ptr<ChildProcess::State>> m_states;
+};
+
 std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
 {
     ignoreBrokenPipes();
@@ -353,13 +510,14 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
     int inputPipe[2] = {-1, -1};
     int outputPipe[2] = {-1, -1};
     int errorPipe[2] = {-1, -1};
+    int reaped = -1;
     auto closeAll = [&] {
-        for (int fd : {inputPipe[0], inputPipe[1], outputPipe[0], outputPipe[1], errorPipe[0], errorPipe[1]})
+        for (int fd : {inputPipe[0], inputPipe[1], outputPipe[0], outputPipe[1], errorPipe[0], errorPipe[1], reaped})
             if (fd >= 0)
                 ::close(fd);
     };
     if ((options.pipeInput && ::pipe2(inputPipe, O_CLOEXEC) != 0) || ::pipe2(outputPipe, O_CLOEXEC) != 0
-        || ::pipe2(errorPipe, O_CLOEXEC) != 0) {
+        || ::pipe2(errorPipe, O_CLOEXEC) != 0 || (reaped = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) {
         auto error = lastError("cannot create a pipe");
         closeAll();
         throw error;
@@ -394,6 +552,9 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
     state->pid = pid;
     state->kept = options.keptOutputBytes;
     state->errorFile = errorFile;
+    state->handsOver = options.handsOverWhatItStarts;
+    state->reaped = reaped;
+    ChildRegistry::shared().add(state);
     if (options.pipeInput) {
         ::close(inputPipe[0]);
         state->input = inputPipe[1];
@@ -410,8 +571,7 @@ ChildProcess::ChildProcess(std::shared_ptr<State> state) : m_state(std::move(sta
 ChildProcess::~ChildProcess()
 {
     closeInput();
-    if (isRunning())
-        kill();
+    kill();
     wait();
 }
 
@@ -447,13 +607,6 @@ void ChildProcess::closeInput()
         ::close(m_state->input);
         m_state->input = -1;
     }
-}
-
-static ProcessExit exitFrom(int status)
-{
-    if (WIFSIGNALED(status))
-        return {128 + WTERMSIG(status), true};
-    return {WEXITSTATUS(status), false};
 }
 
 // Keeps what the child wrote to its anonymous error file, once it has ended.
@@ -508,10 +661,9 @@ ProcessExit ChildProcess::wait()
         std::lock_guard lock(m_state->mutex);
         // isRunning() on another thread (a terminate() or kill() meanwhile) may have reaped the
         // child first; its status is the one recorded then.
-        if (reaped != m_state->pid && m_state->exit)
-            exit = *m_state->exit;
-        else
-            m_state->exit = exit = exitFrom(status);
+        if (reaped == m_state->pid || !m_state->exit)
+            noteExit(*m_state, status);
+        exit = *m_state->exit;
     }
     joinDrains(*m_state);
     return exit;
@@ -519,16 +671,8 @@ ProcessExit ChildProcess::wait()
 
 bool ChildProcess::isRunning()
 {
-    std::lock_guard lock(m_state->mutex);
-    if (m_state->exit)
-        return false;
-    int status = 0;
-    const pid_t reaped = ::waitpid(m_state->pid, &status, WNOHANG);
-    if (reaped == m_state->pid) {
-        m_state->exit = exitFrom(status);
-        return false;
-    }
-    return reaped == 0;
+    const std::lock_guard lock(m_state->mutex);
+    return runs(*m_state);
 }
 
 std::optional<ProcessExit> ChildProcess::waitFor(std::chrono::milliseconds timeout)
@@ -544,14 +688,26 @@ std::optional<ProcessExit> ChildProcess::waitFor(std::chrono::milliseconds timeo
 
 void ChildProcess::terminate()
 {
-    if (isRunning())
-        ::kill(m_state->pid, SIGTERM);
+    const std::lock_guard lock(m_state->mutex);
+    if (runs(*m_state))
+        askToEnd(*m_state, SIGTERM);
 }
 
 void ChildProcess::kill()
 {
-    if (isRunning())
-        ::kill(m_state->pid, SIGKILL);
+    const std::lock_guard lock(m_state->mutex);
+    askToEnd(*m_state, SIGKILL);
+}
+
+ProcessExit ChildProcess::end(std::chrono::milliseconds grace)
+{
+    endGroups({m_state}, grace);
+    return wait();
+}
+
+void ChildProcess::endAll(std::chrono::milliseconds grace)
+{
+    endGroups(ChildRegistry::shared().all(), grace);
 }
 
 std::string ChildProcess::standardOutput() const

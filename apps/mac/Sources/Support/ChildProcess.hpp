@@ -5,8 +5,16 @@
 // ones is closed in the child; standard output and error are drained on their own threads so a
 // chatty child never blocks; SIGPIPE is ignored process-wide so that writing to a child that quit
 // gives EPIPE instead of killing the studio. A launched child ends with the studio: it gets SIGKILL
-// when the studio's process ends, however it ends (a crash or a kill included). The destructor
-// kills and reaps a child that is still running.
+// when the studio's process ends, however it ends (a crash or a kill included; what the child
+// started in turn is reached by endAll() at the quit, not by a crash). The destructor kills a child
+// that is still running, with its group, and reaps it.
+//
+// Each child runs in a process group of its own, and the studio's signals reach the whole group: a
+// program the child starts in turn (a shell's command, an encoder's helper) ends with it, even one
+// that ignores SIGTERM. Once the child itself is reaped, its pipes are read to what they hold and
+// no further, so a process it left behind holding them open cannot keep a wait from returning.
+// What a child that ended on its own left running (a clipboard owner) is left alone, as is what a
+// child that hands over what it starts (xdg-open) started.
 //
 // launch() throws std::system_error when the program cannot be started (none of that name on the
 // search path included: "cannot start systemctl: No such file or directory"). Other members are safe
@@ -52,6 +60,9 @@ struct ProcessOptions {
     // Standard output alone goes to /dev/null while standard error is drained as usual: for
     // programs whose output is a file and whose error output is the only report.
     bool discardStandardOutput = false;
+    // The child opens programs that are the person's from then on (a browser xdg-open starts): it
+    // runs in a session of its own, and the studio's signals reach it alone, never what it started.
+    bool handsOverWhatItStarts = false;
     // launchDetached() only: standard output and error go to this file, created or emptied,
     // owner-only (0600) and never opened through a link at its path; /dev/null when unset.
     std::optional<std::filesystem::path> outputFile;
@@ -78,14 +89,26 @@ public:
     bool writeInput(std::string_view bytes);
     void closeInput();
 
-    // Waits for the child to end and for its output to be drained.
+    // Waits for the child to end and for its output to be drained: what its pipes hold once it is
+    // gone, not what a process it left behind might write to them later.
     ProcessExit wait();
     // None when the child is still running after `timeout`.
     std::optional<ProcessExit> waitFor(std::chrono::milliseconds timeout);
     [[nodiscard]] bool isRunning();
 
-    void terminate(); // SIGTERM
-    void kill();      // SIGKILL
+    // SIGTERM to the child's group while the child runs; the group is then being ended, so the
+    // destructor kills what of it is left.
+    void terminate();
+    // SIGKILL to the child's group while the child runs, or to what is left of a group being ended.
+    void kill();
+    // Ends the child and its group and waits for it: SIGTERM, then SIGKILL to whatever of the group
+    // still runs after `grace`. Returns at once for a child that has ended, leaving its group alone.
+    ProcessExit end(std::chrono::milliseconds grace = endGrace);
+    static constexpr std::chrono::milliseconds endGrace {300};
+
+    // For the quit: ends the group of every launched child still running (or being ended) as end()
+    // does, without waiting for their owners to reap them. Safe beside their owners' own calls.
+    static void endAll(std::chrono::milliseconds grace = endGrace);
 
     [[nodiscard]] std::string standardOutput() const;
     [[nodiscard]] std::string standardError() const;

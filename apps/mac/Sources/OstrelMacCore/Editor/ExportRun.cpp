@@ -305,14 +305,14 @@ TakeExport::Launcher TakeExport::watchedFfmpeg(CancelFlag cancel, std::chrono::m
                 const auto line = lastErrorLine(child->standardError());
                 return line.empty() ? std::string("ffmpeg failed") : "ffmpeg failed: " + line;
             }
+            // Ended with what it started: a helper of its own that holds its pipes would
+            // otherwise keep the export, and the quit that waits for it, going.
             if (cancel && cancel->load()) {
-                child->kill();
-                (void)child->wait();
+                (void)child->end();
                 return std::string(cancelledSentence);
             }
             if (watch->still() >= stall) {
-                child->kill();
-                (void)child->wait();
+                (void)child->end();
                 return fmt::format("ffmpeg made no progress for {} seconds.",
                     std::chrono::duration_cast<std::chrono::seconds>(stall).count());
             }

@@ -69,8 +69,10 @@ std::optional<std::string> DesktopWorkspace::run(const std::string& name, std::v
     options.program = *program;
     options.arguments = std::move(arguments);
     options.environment = m_environment;
-    // xdg-open may leave the opened program running with our pipes.
+    // xdg-open may leave the opened program running with our pipes; that program is the person's,
+    // to outlive a timed-out xdg-open and the studio.
     options.discardOutput = true;
+    options.handsOverWhatItStarts = true;
     try {
         const ProcessResult result = runProcess(std::move(options), std::chrono::seconds(5));
         if (result.exit.status != 0)

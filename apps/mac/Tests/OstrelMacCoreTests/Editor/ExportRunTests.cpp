@@ -6,6 +6,7 @@
 #include "Support/FileManager.hpp"
 #include "Support/Log.hpp"
 
+#include "ProcessChildren.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
@@ -302,12 +303,12 @@ TEST(ExportRun, TheLauncherReportsTheLastNonBlankErrorLineMadePrintable)
         "Export failed: No space left on device.");
 }
 
-// A stand-in ffmpeg that says its process id and then hangs, as an ffmpeg stuck on its input does.
+// A stand-in ffmpeg that says its process id and then hangs, as an ffmpeg stuck on its input does,
+// with a helper of its own that ignores SIGTERM and holds its pipes.
 fs::path hangingFfmpeg()
 {
     const auto path = TestHome::path() / "bin" / "ffmpeg";
-    writeText(path, "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 300\n");
-    fs::permissions(path, fs::perms::owner_all);
+    testing::writeStubbornProgram(path);
     return path;
 }
 
@@ -323,24 +324,27 @@ TEST(ExportRun, AHangingFfmpegEndsOnCancelOrAtTheStallLimitAndLeavesNoScratchFol
     ASSERT_TRUE(Log::openFile(log));
 
     const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    std::chrono::steady_clock::time_point cancelled;
     std::thread presenter([&] {
-        if (testing::until([&] { return !readText(pidFile).empty(); }, 10s))
+        if (testing::until([&] { return !readText(pidFile).empty(); }, 10s)) {
+            cancelled = std::chrono::steady_clock::now();
             *cancel = true;
+        }
     });
-    auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(cancel)),
         TakeExport::cancelledSentence);
     presenter.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-    EXPECT_NE(::kill(hungPid(), 0), 0) << "the hung ffmpeg is gone";
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
+    EXPECT_TRUE(testing::until([&] { return testing::groupMembers(hungPid()).empty(); }, 5s))
+        << "the hung ffmpeg or its helper lives on";
     EXPECT_TRUE(scratchFolders(folder).empty());
 
     fs::remove(pidFile);
-    started = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr, 2s)),
         "ffmpeg made no progress for 2 seconds.");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
-    EXPECT_NE(::kill(hungPid(), 0), 0);
+    EXPECT_TRUE(testing::until([&] { return testing::groupMembers(hungPid()).empty(); }, 5s));
     EXPECT_TRUE(scratchFolders(folder).empty());
     EXPECT_FALSE(fs::exists(plan.output));
     Log::closeFile();

@@ -90,9 +90,11 @@ TEST(FFmpegPipeIntegration, WriteIntoAnExitedChildFailsAndNoZombieIsLeft)
     EXPECT_FALSE(pipe->write(std::string(1 << 20, 'x')));
 }
 
+// Its helper ignores SIGTERM and holds the encoder's pipes, and ends with it all the same.
 TEST(FFmpegPipeIntegration, StalledEncoderStopsWithinTwoSecondsAndIsReaped)
 {
-    const auto program = fakeFFmpeg("stalls", "echo $$ > \"$0.pid\"; exec sleep 30");
+    const std::string program = (TestHome::path() / "stalls").string();
+    testing::writeStubbornProgram(program);
     auto session = std::make_shared<PublishSession>(program, std::vector<std::string>{}, 640, 360, std::nullopt, 0.5, 1.0 / 30,
         Clock::system(), nullptr, [](const std::string& path, const std::vector<std::string>& arguments) { return Publisher::ffmpegPipe(path, arguments); });
     session->start();
@@ -107,6 +109,8 @@ TEST(FFmpegPipeIntegration, StalledEncoderStopsWithinTwoSecondsAndIsReaped)
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
     EXPECT_EQ(session->label(), "Idle");
     EXPECT_TRUE(reaped(pid));
+    EXPECT_TRUE(testing::until([&] { return testing::groupMembers(pid).empty(); }, std::chrono::seconds(5)))
+        << "the encoder's helper lives on";
 }
 
 TEST(FFmpegPipeIntegration, EncoderThatQuitsOrWritesGarbageEndsTheSessionWithItsSentence)

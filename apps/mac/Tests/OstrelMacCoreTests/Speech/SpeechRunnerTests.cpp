@@ -8,6 +8,7 @@
 #include "Speech/WhisperRunner.hpp"
 #include "Support/FileManager.hpp"
 
+#include "ProcessChildren.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
@@ -39,15 +40,19 @@ using testing::writeText;
 
 // Speaks as the test's environment says: FAKE_ERROR on its error output (printf format), the file
 // FAKE_WORDS (when set) as its output (FAKE_JSON_SUFFIX added to the name it was given),
-// FAKE_STATUS as its exit status; it notes its start in FAKE_STARTED; with FAKE_HANG it never
-// ends by itself, ignoring SIGTERM unless FAKE_HANG_TERM is set.
+// FAKE_STATUS as its exit status; it notes its start in FAKE_STARTED (its process id, whole once
+// the file is there); with FAKE_HANG it never ends by itself, ignoring SIGTERM unless
+// FAKE_HANG_TERM is set; with FAKE_HANG_CHILD it first starts a child that ignores SIGTERM and
+// holds its error output, which says it is ready in the file FAKE_HANG_CHILD names.
 constexpr const char* fakeHelper = R"(#!/bin/sh
 out=""
 while [ $# -gt 0 ]; do
   case "$1" in --output|-of) out="$2"; shift ;; esac
   shift
 done
-[ -n "$FAKE_STARTED" ] && : > "$FAKE_STARTED"
+[ -n "$FAKE_HANG_CHILD" ] && { sh -c 'trap "" TERM; : > "$0"; exec sleep 60' "$FAKE_HANG_CHILD" &
+  while [ ! -e "$FAKE_HANG_CHILD" ]; do sleep 0.01; done; }
+[ -n "$FAKE_STARTED" ] && { echo $$ > "$FAKE_STARTED.part"; mv "$FAKE_STARTED.part" "$FAKE_STARTED"; }
 [ -n "$FAKE_ERROR" ] && printf "$FAKE_ERROR" >&2
 [ -n "$FAKE_JSON_SUFFIX" ] && out="$out$FAKE_JSON_SUFFIX"
 [ -n "$FAKE_WORDS" ] && cp "$FAKE_WORDS" "$out"
@@ -325,14 +330,24 @@ TEST(SpeechRunner, ACancelEndsAHungHelperAndItsWorkFolder)
     PrivateTemporaryFolder temporary;
     const fs::path helper = script(TestHome::path() / "bin/zephyl-parakeet", fakeHelper);
     const fs::path started = TestHome::path() / "started";
-    for (const bool ignoresTerm : {false, true}) {
-        SCOPED_TRACE(ignoresTerm ? "ignores SIGTERM" : "ends on SIGTERM");
+    const fs::path childReady = TestHome::path() / "child-ready";
+    struct Hang {
+        const char* label;
+        bool endsOnTerm;
+        bool leavesAChild; // one that ignores SIGTERM and holds the helper's error output
+    };
+    for (const Hang& hang : {Hang {"ends on SIGTERM", true, false}, Hang {"ignores SIGTERM", false, false},
+             Hang {"leaves a child that ignores SIGTERM", true, true}}) {
+        SCOPED_TRACE(hang.label);
         fs::remove(started);
+        fs::remove(childReady);
         Environment environment = helperEnvironment(helper);
         environment["FAKE_STARTED"] = started.string();
         environment["FAKE_HANG"] = "1";
-        if (!ignoresTerm)
+        if (hang.endsOnTerm)
             environment["FAKE_HANG_TERM"] = "1";
+        if (hang.leavesAChild)
+            environment["FAKE_HANG_CHILD"] = childReady.string();
         std::stop_source stop;
         std::thread canceller([&] {
             EXPECT_TRUE(until([&] { return fs::exists(started); }, std::chrono::seconds(10)));
@@ -344,6 +359,9 @@ TEST(SpeechRunner, ACancelEndsAHungHelperAndItsWorkFolder)
         EXPECT_EQ(status, unavailable("Transcription cancelled"));
         EXPECT_LT(std::chrono::steady_clock::now() - before, SpeechDesk::cancelGrace + std::chrono::seconds(5));
         EXPECT_TRUE(temporary.leftovers().empty());
+        const auto pid = static_cast<pid_t>(std::stol(testing::readText(started)));
+        EXPECT_TRUE(until([&] { return testing::groupMembers(pid).empty(); }, std::chrono::seconds(5)))
+            << "the helper or its child lives on";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Support/ChildProcess.hpp"
 
+#include "ProcessChildren.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
@@ -7,9 +8,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <system_error>
 #include <thread>
+
+#include <unistd.h>
 
 namespace ostrel {
 namespace {
@@ -158,6 +162,112 @@ bool ended(pid_t pid)
     const std::string stat = testing::readText("/proc/" + std::to_string(pid) + "/stat");
     const auto close = stat.rfind(')');
     return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+}
+
+// The process id a stand-in wrote to `file`, once it has; 0 when it never does.
+pid_t saidPid(const std::filesystem::path& file)
+{
+    pid_t pid = 0;
+    (void)testing::until([&] {
+        const std::string said = testing::readText(file);
+        if (said.empty() || said.back() != '\n')
+            return false;
+        pid = static_cast<pid_t>(std::stol(said));
+        return true;
+    }, std::chrono::seconds(20));
+    return pid;
+}
+
+// Each way the studio ends a child whose own child ignores SIGTERM and holds its pipes: at once, and
+// with nothing of the child's group left. The old launcher's wait read the pipes to their end,
+// which the grandchild held off for good.
+TEST(ChildProcess, EndingAChildEndsItsWholeGroupAtOnceHoweverItIsEnded)
+{
+    using Ending = std::function<void(std::unique_ptr<ChildProcess>&)>;
+    const std::pair<const char*, Ending> endings[] = {
+        {"end()", [](auto& child) { EXPECT_EQ(child->end(), (ProcessExit {128 + SIGTERM, true})); }},
+        {"kill()", [](auto& child) { child->kill(); EXPECT_EQ(child->wait(), (ProcessExit {128 + SIGKILL, true})); }},
+        {"terminate(), then the destructor", [](auto& child) { child->terminate(); child.reset(); }},
+        {"the destructor", [](auto& child) { child.reset(); }},
+        {"endAll()", [](auto& child) { ChildProcess::endAll(); (void)child->wait(); }},
+    };
+    const auto program = testing::TestHome::path() / "stubborn";
+    testing::writeStubbornProgram(program);
+    for (const auto& [label, ending] : endings) {
+        SCOPED_TRACE(label);
+        std::filesystem::remove(program.string() + ".pid");
+        auto child = ChildProcess::launch({.program = program});
+        const pid_t pid = saidPid(program.string() + ".pid");
+        ASSERT_EQ(pid, child->pid()) << child->standardError();
+        EXPECT_EQ(::getpgid(pid), pid) << "the child leads a group of its own";
+        ASSERT_EQ(testing::groupMembers(pid).size(), 2u) << "the stand-in and its child";
+
+        const auto asked = std::chrono::steady_clock::now();
+        ending(child);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+        EXPECT_TRUE(testing::until([&] { return testing::groupMembers(pid).empty(); }, std::chrono::seconds(5)))
+            << "the child's own child lives on";
+        for (const pid_t left : testing::groupMembers(pid))
+            ::kill(left, SIGKILL);
+    }
+}
+
+// What a child leaves holding its pipes beyond the studio's reach never holds up the wait, while
+// every byte the child itself wrote is read: a child that ended on its own (what it left running
+// in its group is left alone, as a clipboard owner must be), one ended whose own child left the
+// group, and one that hands over what it starts (a browser), which outlives the child's kill.
+TEST(ChildProcess, WaitingNeverWaitsForWhatTheChildLeftBehindAndLeavesItAlone)
+{
+    const auto left = testing::TestHome::path() / "left.pid";
+    struct Case {
+        const char* label;
+        std::string script;
+        bool handsOver;
+        std::function<ProcessExit(ChildProcess&)> ending;
+        ProcessExit exit;
+    };
+    const std::string named = "\"" + left.string() + "\"";
+    const std::string keeper = "sleep 300 & echo $! > " + named + "; ";
+    const std::string escaper = "setsid sh -c 'echo $$ > " + named + "; exec sleep 300' & ";
+    const std::string waitForLeft = "while [ ! -s " + named + " ]; do sleep 0.01; done; ";
+    // More than a pipe holds, written last.
+    const std::string lots = "head -c 200000 /dev/zero | tr '\\0' x; ";
+    const Case cases[] = {
+        {"ended on its own", keeper + lots + "exit 4", false, [](ChildProcess& child) { return child.wait(); }, {4, false}},
+        {"its own child left the group", escaper + waitForLeft + lots + "exec sleep 300", false,
+            [](ChildProcess& child) { return child.end(); }, {128 + SIGTERM, true}},
+        {"hands over what it starts", keeper + lots + "exec sleep 300", true,
+            [](ChildProcess& child) {
+                child.kill();
+                return child.wait();
+            },
+            {128 + SIGKILL, true}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        std::filesystem::remove(left);
+        auto child = ChildProcess::launch(
+            {.program = "/bin/sh", .arguments = {"-c", test.script}, .handsOverWhatItStarts = test.handsOver});
+        const pid_t behind = saidPid(left);
+        ASSERT_NE(behind, 0);
+        // Signalled once it has written all; the one that ends itself is waited for as it writes.
+        if (test.exit.signaled) {
+            ASSERT_TRUE(testing::until([&] { return child->standardOutput().size() == 200000; }, std::chrono::seconds(20)));
+        }
+
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_EQ(test.ending(*child), test.exit);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+        EXPECT_EQ(child->standardOutput(), std::string(200000, 'x'));
+        const pid_t pid = child->pid();
+        child.reset();
+        EXPECT_TRUE(testing::stillFalseAfter([&] { return ended(behind); }, std::chrono::milliseconds(100)))
+            << "the studio ended what the child left";
+        if (test.handsOver) {
+            EXPECT_EQ(::getsid(behind), pid) << "what it starts is in a session of the child's own";
+        }
+        ::kill(behind, SIGKILL);
+    }
 }
 
 // Run as a process of its own by the test below: a stand-in studio that starts a long child from a

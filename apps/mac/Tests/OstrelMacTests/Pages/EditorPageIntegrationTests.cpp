@@ -20,6 +20,7 @@
 
 #include "NoPlainFile.hpp"
 #include "ProbedMovie.hpp"
+#include "ProcessChildren.hpp"
 #include "QtTestApplication.hpp"
 #include "QtWait.hpp"
 #include "StudioRig.hpp"
@@ -422,10 +423,10 @@ TEST(EditorPage, AddsATakeToTheEditAndExportsBoth)
 
 TEST(EditorPage, CancelEndsAnExportWhoseFfmpegHangsAndTheFailureShowsBesideExport)
 {
-    // FFMPEG_PATH names an ffmpeg that hangs once started; the real ffprobe beside it plans.
+    // FFMPEG_PATH names an ffmpeg that hangs once started, with a helper that ignores SIGTERM and
+    // holds its pipes; the real ffprobe beside it plans.
     const auto bin = TestHome::path() / "bin";
-    testing::writeText(bin / "ffmpeg", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 300\n");
-    std::filesystem::permissions(bin / "ffmpeg", std::filesystem::perms::owner_all);
+    testing::writeStubbornProgram(bin / "ffmpeg");
     std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
     const std::string ffmpeg = (bin / "ffmpeg").string();
     ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
@@ -447,8 +448,12 @@ TEST(EditorPage, CancelEndsAnExportWhoseFfmpegHangsAndTheFailureShowsBesideExpor
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ffmpeg + ".pid"); }, 30000)) << model.state().message;
     EXPECT_FALSE(cancel->isHidden());
     const auto hung = static_cast<pid_t>(std::stol(testing::readText(ffmpeg + ".pid")));
+    const auto clicked = std::chrono::steady_clock::now();
     cancel->click();
     ASSERT_TRUE(finished.wait(5000)) << "Cancel did not end the export";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
+    ::testing::Test::RecordProperty("cancel_ms", static_cast<int>(took.count()));
+    EXPECT_LT(took, std::chrono::seconds(1));
     ::unsetenv("FFMPEG_PATH");
 
     EXPECT_EQ(model.state().message, "Export cancelled.");
@@ -456,7 +461,8 @@ TEST(EditorPage, CancelEndsAnExportWhoseFfmpegHangsAndTheFailureShowsBesideExpor
     EXPECT_FALSE(failure->isHidden());
     EXPECT_TRUE(cancel->isHidden());
     EXPECT_TRUE(page.findChild<QLabel*>("editorExportDone")->isHidden()) << "no success beside a failure";
-    EXPECT_NE(::kill(hung, 0), 0) << "the hung ffmpeg lives on";
+    EXPECT_TRUE(testing::until([&] { return testing::groupMembers(hung).empty(); }, std::chrono::seconds(5)))
+        << "the hung ffmpeg or its helper lives on";
     for (const auto& entry : std::filesystem::directory_iterator(recordingFolder()))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
     keepShot(page, "editor-export-cancelled");

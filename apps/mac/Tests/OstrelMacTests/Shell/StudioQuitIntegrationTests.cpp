@@ -2,7 +2,8 @@
 // plays in the Library, in the editor and in the Quick review (live: LiveChatReturn's tests): it
 // ends with status 0, leaves no lock file and the catalog as it was (but for the offer of the
 // review that the quit ends, as every quit during a review does). Quit or SIGTERM during an
-// export whose ffmpeg hangs ends the studio at once with no ffmpeg left, and a new start opens.
+// export whose ffmpeg hangs (with a helper that ignores SIGTERM and holds its pipes) ends the
+// studio at once with nothing of that ffmpeg left, and a new start opens.
 // Screenshots of each playing page.
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
@@ -11,6 +12,7 @@
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "QtTestApplication.hpp"
+#include "ProcessChildren.hpp"
 #include "RunQueueWatch.hpp"
 #include "SmallTakesLibrary.hpp"
 #include "Support/ChildProcess.hpp"
@@ -359,12 +361,12 @@ TEST(StudioQuitIntegration, QuittingWhileATakePlaysInTheQuickReviewEndsCleanlyEa
 
 // An export whose ffmpeg never makes progress: the quit ends it as Cancel does, so the studio is
 // gone at once (not after the stall watch's minute) with no ffmpeg left, and the next start opens.
+// The ffmpeg's own helper ignores SIGTERM and holds its pipes, which kept the old quit waiting.
 TEST(StudioQuitIntegration, QuittingDuringAStalledExportEndsTheStudioAndItsFfmpegAtOnce)
 {
     (void)plantTake();
     const std::filesystem::path bin = testing::TestHome::path() / "bin";
-    testing::writeText(bin / "ffmpeg", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 300\n");
-    std::filesystem::permissions(bin / "ffmpeg", std::filesystem::perms::owner_all);
+    testing::writeStubbornProgram(bin / "ffmpeg");
     std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
     const std::filesystem::path pidFile = bin / "ffmpeg.pid";
     for (const QuitWay way : {QuitWay::menu, QuitWay::sigterm}) {
@@ -383,11 +385,13 @@ TEST(StudioQuitIntegration, QuittingDuringAStalledExportEndsTheStudioAndItsFfmpe
         const auto lasted = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
         ::testing::Test::RecordProperty("quit_during_export_ms_" + std::to_string(static_cast<int>(way)),
             static_cast<int>(lasted.count()));
-        // The stall watch would end ffmpeg after a minute; the cancel takes a tenth of a second.
-        EXPECT_LT(lasted, 2s) << "the quit waited for the export";
-        EXPECT_NE(::kill(hung, 0), 0) << "ffmpeg lives on after the studio";
-        if (::kill(hung, 0) == 0)
-            ::kill(hung, SIGKILL);
+        // The stall watch would end ffmpeg after a minute; the cancel takes a tenth of a second,
+        // and the helper's grace a little more.
+        EXPECT_LT(lasted, 3s) << "the quit waited for the export";
+        EXPECT_TRUE(testing::until([&] { return testing::groupMembers(hung).empty(); }, 5s))
+            << "ffmpeg or its helper lives on after the studio";
+        for (const pid_t left : testing::groupMembers(hung))
+            ::kill(left, SIGKILL);
 
         Studio again;
         ASSERT_NO_FATAL_FAILURE(open(again));
