@@ -2599,6 +2599,9 @@ TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItI
     const std::string catalogLine = "could not read the studio catalog: studio-catalog.json in " + data.string()
         + " is damaged and was not replaced. The takes found on disk are shown, read-only";
     EXPECT_TRUE(said("Library: " + catalogLine)) << studio->standardError();
+    // The settings file is named in the log as soon as the studio reads it, before Settings shows.
+    const std::string settingsLine = "OstrelMac: settings.json in " + data.string() + " is damaged and was not replaced.\n";
+    EXPECT_THAT(studio->standardError(), ::testing::HasSubstr(settingsLine));
     for (const std::string& line : {"recovery-open.json in " + data.string() + " is damaged and was not replaced: ",
              "upload-queue.json in " + data.string() + " is damaged and was not replaced. Sharing and uploads wait"})
         EXPECT_THAT(studio->standardError(), ::testing::HasSubstr(line));
