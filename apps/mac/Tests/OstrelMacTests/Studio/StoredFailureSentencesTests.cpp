@@ -13,8 +13,10 @@
 #include "Library/LibrarySettings.hpp"
 #include "Library/PrompterStore.hpp"
 #include "Library/RecoveryOffers.hpp"
+#include "Live/StreamPresetEdit.hpp"
 #include "Pages/Settings/SettingsPaneKit.hpp"
 #include "Platform/Keychain/FakeKeychain.hpp"
+#include "Share/UploadDeskBookkeeping.hpp"
 #include "Studio/BubbleLayouts.hpp"
 #include "Studio/PreviewStill.hpp"
 #include "Studio/RecordDeck.hpp"
@@ -115,6 +117,11 @@ std::vector<Page> pages(const fs::path& image)
                 }
                 return std::string();
             }},
+        {"automatic upload on Settings",
+            [=](FileManager& files) {
+                FakeKeychain keychain;
+                return UploadDesk::saveAutoUpload(true, paths, files, keychain).value_or("");
+            }},
         {"a project's list of sources",
             [=](FileManager& files) { return ProjectSourceList {{}, true}.save(home, files).value_or(""); }},
         {"a saved take the library notes",
@@ -159,6 +166,14 @@ TEST(StoredFailureSentencesTests, EveryPageSaysTheDataFolderWentAwayOnceAndWhole
         expectOneWholeSaying(page.save(FileManager::standard()), lost);
         EXPECT_FALSE(fs::exists(data)) << "not made again";
     }
+    // The Live page's destinations are written where the studio keeps them, whatever the disk.
+    std::string destinations;
+    try {
+        (void)StreamPresetEdit::save(LegacyPaths {testing::TestHome::path()}.streamPresetsFile(), "Main", "rtmp://h/app");
+    } catch (const StreamPresetError& error) {
+        destinations = error.what();
+    }
+    expectOneWholeSaying(destinations, lost);
     HeldFolder::hold(testing::TestHome::path() / "none");
 }
 
