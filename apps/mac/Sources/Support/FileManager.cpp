@@ -128,8 +128,8 @@ void FileManager::writeFile(const fs::path& path, std::string_view bytes, std::o
 void FileManager::createDirectories(const fs::path& path)
 {
     // The data folder that went away while the studio runs is not made again, nor anything in it.
-    if (HeldFolder::wouldRemake(path))
-        throw fs::filesystem_error(HeldFolder::lostSentence(HeldFolder::lost().value_or(path)), path,
+    if (const std::optional<fs::path> lost = HeldFolder::lostAt(path))
+        throw fs::filesystem_error(HeldFolder::lostSentence(*lost), path,
             std::make_error_code(std::errc::no_such_file_or_directory));
     // Most calls make one folder in a folder that is there: one mkdir, without the looks at the
     // path and its parents that create_directories() takes first. Anything else (the folder there

@@ -65,15 +65,17 @@ std::optional<std::filesystem::path> HeldFolder::lost()
     return folder->folder;
 }
 
-bool HeldFolder::wouldRemake(const std::filesystem::path& path)
+std::optional<std::filesystem::path> HeldFolder::lostAt(const std::filesystem::path& path)
 {
     const std::optional<Held> folder = current();
     if (!folder)
-        return false;
+        return std::nullopt;
     // Only the held folder and what lies in it, as text: a path elsewhere costs no look at the disk.
     const std::filesystem::path made = path.lexically_normal();
     const auto inside = std::mismatch(folder->folder.begin(), folder->folder.end(), made.begin(), made.end()).first;
-    return inside == folder->folder.end() && !isSameFolder(*folder);
+    if (inside != folder->folder.end() || isSameFolder(*folder))
+        return std::nullopt;
+    return folder->folder;
 }
 
 std::string HeldFolder::lostSentence(const std::filesystem::path& folder)

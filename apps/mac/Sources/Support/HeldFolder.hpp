@@ -19,9 +19,9 @@ void hold(const std::filesystem::path& folder);
 // while it is, or when nothing is held.
 [[nodiscard]] std::optional<std::filesystem::path> lost();
 
-// Whether making `path` would make the held folder again, or a folder inside it, now that it is
-// lost.
-[[nodiscard]] bool wouldRemake(const std::filesystem::path& path);
+// The held folder when `path` is it or lies in it and it is lost: making that path would make it
+// again, and a failure there is the folder's going away. None for a path elsewhere.
+[[nodiscard]] std::optional<std::filesystem::path> lostAt(const std::filesystem::path& path);
 
 // "The data folder /home/a/.ostrel went away while Ostrel ran (it was moved or removed): nothing
 // more is recorded or saved until it is back, or Ostrel starts again."

@@ -82,7 +82,7 @@ int openOwnerOnly(const fs::path& file, std::uintmax_t& size)
 {
     const fs::path folder = file.parent_path();
     // A log in the data folder that went away waits for it rather than make it again.
-    if (HeldFolder::wouldRemake(folder)) {
+    if (HeldFolder::lostAt(folder)) {
         errno = ENOENT;
         return -1;
     }

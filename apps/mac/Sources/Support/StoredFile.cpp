@@ -1,10 +1,13 @@
 #include "Support/StoredFile.hpp"
 
 #include "Support/FileManager.hpp"
+#include "Support/HeldFolder.hpp"
 
 #include <array>
+#include <cctype>
 #include <exception>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace ostrel {
@@ -104,13 +107,23 @@ static std::string_view undone(std::string_view what)
 
 std::string StoredFile::failure(const std::exception& error)
 {
-    const auto* system = dynamic_cast<const std::filesystem::filesystem_error*>(&error);
-    if (!system)
-        return error.what();
-    const std::string reason = system->code().message();
-    if (system->path1().empty())
-        return "A file of the studio " + std::string(undone(system->what())) + ": " + reason + ".";
-    return named(system->path1()) + " " + std::string(undone(system->what())) + ": " + reason + ".";
+    if (const auto* system = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
+        // A file of the data folder that went away fails for that reason, whatever the system
+        // says: it is gone, or its folder would be made again.
+        if (const std::optional<std::filesystem::path> lost = HeldFolder::lostAt(system->path1()))
+            return HeldFolder::lostSentence(*lost);
+        const std::string reason = system->code().message();
+        if (system->path1().empty())
+            return "A file of the studio " + std::string(undone(system->what())) + ": " + reason + ".";
+        return named(system->path1()) + " " + std::string(undone(system->what())) + ": " + reason + ".";
+    }
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+        std::string reason = system->code().message();
+        if (!reason.empty())
+            reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+        return reason + ".";
+    }
+    return error.what();
 }
 
 } // namespace ostrel

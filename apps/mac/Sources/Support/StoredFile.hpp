@@ -58,11 +58,14 @@ struct StoredFile {
     // The sentence of a file that is no text: too large, not a plain file, or else damaged.
     [[nodiscard]] std::string refusal(const std::filesystem::path& path) const;
 
-    // What a page says of a failure of the studio's stores: a file-system error names its file
-    // and what could not be done with it (read, written, moved, removed, copied, else used), in
-    // the system's words for why ("studio-catalog.json in /home/a/.ostrel could not be written:
-    // No space left on device."); any other failure (a UserError's sentence) is said as it is.
-    // The library's own wording of a file-system error never reaches a page.
+    // The one sentence a page, a note or the log says of a failure of the studio's stores. A
+    // file-system error on a path in the data folder that went away (HeldFolder) gives
+    // HeldFolder's sentence, whatever the system said. Else a file-system error names its file and what could not be done with it (read, written, moved,
+    // removed, copied, else used), in the system's words for why ("studio-catalog.json in
+    // /home/a/.ostrel could not be written: No space left on device."); another system error is its
+    // reason as a sentence ("Permission denied."); any other failure (a UserError's words, which
+    // may be a clause: "could not read the studio catalog") is said as it is. The library's own
+    // wording of a file-system error never reaches a page.
     [[nodiscard]] static std::string failure(const std::exception& error);
 };
 

@@ -1,10 +1,9 @@
 #include "Support/StudioFile.hpp"
 
 #include "Support/AtomicFile.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <nlohmann/json.hpp>
-
-#include <system_error>
 
 namespace ostrel {
 
@@ -20,20 +19,9 @@ std::optional<std::string> StudioFile::write(const std::filesystem::path& path, 
     try {
         AtomicFile::write(path, text, fileManager, mode);
     } catch (const std::exception& error) {
-        return describe(error);
+        return StoredFile::failure(error);
     }
     return std::nullopt;
-}
-
-std::string StudioFile::describe(const std::exception& error)
-{
-    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
-        std::string message = system->code().message();
-        if (!message.empty())
-            message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
-        return message + ".";
-    }
-    return error.what();
 }
 
 } // namespace ostrel

@@ -1,6 +1,6 @@
 // The last step shared by the studio's small JSON stores: serialise pretty-printed with sorted
 // keys, then write atomically after creating the folder. Each store words its own serialisation
-// failure; a file-system failure is told in the system's own words.
+// failure; a file-system failure is told as StoredFile::failure() tells it.
 //
 // Never throws. Any thread; the stores call it on the main thread.
 #pragma once
@@ -18,14 +18,11 @@ class FileManager;
 
 namespace StudioFile {
 
-// None on success; otherwise `serialiseFailure` or the system error's description. A failed write
+// None on success; otherwise `serialiseFailure` or StoredFile::failure()'s sentence. A failed write
 // leaves the previous file whole.
 [[nodiscard]] std::optional<std::string> write(const std::filesystem::path& path, const nlohmann::json& value,
     std::string_view serialiseFailure, FileManager& fileManager,
     std::optional<std::filesystem::perms> mode = std::nullopt);
-
-// How a failed file operation reads beside the control that caused it.
-[[nodiscard]] std::string describe(const std::exception& error);
 
 } // namespace StudioFile
 } // namespace ostrel

@@ -123,13 +123,18 @@ std::size_t pastEscapeSequence(std::string_view text, std::size_t at)
 
 } // namespace
 
+std::string withoutClosingStops(std::string_view text)
+{
+    std::string clause = trimmed(text);
+    while (!clause.empty() && clause.back() == '.')
+        clause.pop_back();
+    return clause;
+}
+
 std::string errorReason(std::string_view line)
 {
     const std::size_t colon = line.rfind(": ");
-    std::string reason = trimmed(colon == std::string_view::npos ? line : line.substr(colon + 2));
-    while (!reason.empty() && reason.back() == '.')
-        reason.pop_back();
-    return reason;
+    return withoutClosingStops(colon == std::string_view::npos ? line : line.substr(colon + 2));
 }
 
 // "\xE9": a byte that is no part of UTF-8 as the reader can still tell it, where a replacement

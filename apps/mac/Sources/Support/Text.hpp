@@ -36,6 +36,10 @@ namespace ostrel {
 // trimmed; bytes that are not UTF-8 escaped as escapedBytes() shows them.
 [[nodiscard]] std::string printable(std::string_view text);
 
+// The text trimmed and without its closing full stops, to stand as a clause inside a sentence of
+// its own: "No space left on device." gives "No space left on device".
+[[nodiscard]] std::string withoutClosingStops(std::string_view text);
+
 // The reason an error line ends with: the text after its last ": " (the whole line without one),
 // trimmed and without closing full stops. "Error closing file /t/a.mp4: No space left on device"
 // gives "No space left on device"; empty when nothing is left.

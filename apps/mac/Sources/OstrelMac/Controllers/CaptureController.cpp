@@ -648,10 +648,8 @@ void CaptureController::afterStop(DisplayPreview& preview, const std::optional<s
         // The writer stopped the take; what reached the disk before is the take's movie.
         const bool kept = movie && FileManager::standard().exists(*movie);
         setCapture(CapturePhases::Idle {});
-        std::string note = RecordDeck::writeFailureNote(writeFailure, kept);
-        if (kept && !m_studio.recovery.finish(movie->string()))
-            note += " " + m_studio.recovery.message();
-        setText(m_recordNote, std::move(note));
+        const bool noted = !kept || m_studio.recovery.finish(movie->string());
+        setText(m_recordNote, RecordDeck::writeFailureNote(writeFailure, kept, noted ? "" : m_studio.recovery.message()));
         Log::write(m_recordNote);
     } else if (failed || !movie) {
         setCapture(CapturePhases::Idle {});
@@ -659,10 +657,8 @@ void CaptureController::afterStop(DisplayPreview& preview, const std::optional<s
         Log::write(m_recordNote + (compositor.lastRecordingFailure().empty() ? "" : " (" + compositor.lastRecordingFailure() + ")"));
     } else {
         setCapture(CaptureDesk::afterStop(kind, movie, openReview));
-        std::string note = "Saved the recording.";
-        if (!m_studio.recovery.finish(movie->string()))
-            note += " " + m_studio.recovery.message();
-        setText(m_recordNote, std::move(note));
+        const bool noted = m_studio.recovery.finish(movie->string());
+        setText(m_recordNote, RecordDeck::savedNote(noted ? "" : m_studio.recovery.message()));
         saved = true;
         // A project session's files become its tracks in the library; a quick take is queued for
         // automatic upload when the user is signed in and allows it.

@@ -11,6 +11,7 @@
 #include "Support/FileManager.hpp"
 #include "Support/Log.hpp"
 #include "Support/StoredFile.hpp"
+#include "Support/Text.hpp"
 
 #include <cstdlib>
 #include <exception>
@@ -112,7 +113,8 @@ std::string PrompterController::keptNote(const PrompterSave& unsaved, const std:
     // cannot be read refuses it first, and knows of no project either, so its own reason is given.
     if (unsaved.anchor.projectID.empty() && reason == LibraryDesk::missingProject)
         return "There is no project yet to save the prompter script in. Ostrel keeps it until it quits.";
-    return "The prompter script was not saved: " + reason + ". Ostrel keeps it until it quits.";
+    // The reason is a clause of the catalog's or a whole sentence of StoredFile's: one full stop.
+    return "The prompter script was not saved: " + withoutClosingStops(reason) + ". Ostrel keeps it until it quits.";
 }
 
 namespace {

@@ -94,10 +94,12 @@ std::optional<std::string> DisplayPreview::screenAccessMissing() const
 }
 
 // The stage and the header say why in place of a picture, and a record press is refused with it.
+// The status (the printed line, the stage's description) gives the same reason: only an access
+// that is off has something to change.
 void DisplayPreview::noteNoScreenAccess(const std::string& why)
 {
     assign(m_screenUnavailable, std::optional<std::string>(why));
-    setStatus(permissionStatus);
+    setStatus(why == screenOffWords ? std::string(permissionStatus) : why);
     writeStatusLine();
 }
 

@@ -2,6 +2,9 @@
 
 #include "Capture/IsoMedia.hpp"
 #include "Capture/IsoWriterFinish.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
+#include "Support/Text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -187,8 +190,15 @@ bool IsoMicrophoneFile::writeLocked(std::vector<float> samples)
 
 void IsoMicrophoneFile::open()
 {
+    // Through the file manager, so a session folder in the data folder that went away is not made
+    // again; the file then fails with that sentence.
+    try {
+        FileManager::standard().createDirectories(m_url.parent_path());
+    } catch (const std::exception& refused) {
+        failLocked(withoutClosingStops(StoredFile::failure(refused)));
+        return;
+    }
     std::error_code ignored;
-    fs::create_directories(m_url.parent_path(), ignored);
     fs::remove(m_url, ignored);
     std::string error;
     auto writer = m_writing.makeWriter(m_url, AssetFileType::m4a, error);

@@ -2,6 +2,9 @@
 
 #include "Capture/IsoMedia.hpp"
 #include "Capture/IsoWriterFinish.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
+#include "Support/Text.hpp"
 #include "Platform/Media/BGRAPixelBuffer.hpp"
 #include "Platform/Media/PixelBufferPool.hpp"
 #include "Studio/RecordPaceMath.hpp"
@@ -211,10 +214,17 @@ void IsoVideoFile::repeatLastPicture(std::int64_t endSlot)
 
 IsoVideoFile::Opening IsoVideoFile::open(int width, int height) const
 {
-    std::error_code ignored;
-    fs::create_directories(m_url.parent_path(), ignored);
-    fs::remove(m_url, ignored);
     Opening opening;
+    // Through the file manager, so a session folder in the data folder that went away is not made
+    // again; the file then fails with that sentence.
+    try {
+        FileManager::standard().createDirectories(m_url.parent_path());
+    } catch (const std::exception& refused) {
+        opening.failure = withoutClosingStops(StoredFile::failure(refused));
+        return opening;
+    }
+    std::error_code ignored;
+    fs::remove(m_url, ignored);
     std::string error;
     auto writer = m_writing.makeWriter(m_url, AssetFileType::mp4, error);
     if (!writer) {

@@ -6,6 +6,7 @@
 #include "Support/DamagedCopy.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
 
@@ -151,10 +152,8 @@ std::optional<std::string> ProjectSourceList::save(const fs::path& home, FileMan
         if (read(home, fileManager).damaged)
             DamagedCopy::keep(file(home), fileManager);
         AtomicFile::writeJSON(file(home), {{"picks", entries}, {"seeded", seeded}}, fileManager);
-    } catch (const fs::filesystem_error& error) {
-        return error.code().message();
     } catch (const std::exception& error) {
-        return std::string(error.what());
+        return StoredFile::failure(error);
     }
     return std::nullopt;
 }

@@ -18,7 +18,6 @@
 #include "Support/FileManager.hpp"
 #include "Support/ListedFiles.hpp"
 #include "Support/StoredFile.hpp"
-#include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
 #include <algorithm>
@@ -62,7 +61,7 @@ std::string failureText(const std::exception& error)
 {
     if (dynamic_cast<const StudioPresetError*>(&error))
         return error.what();
-    return StudioFile::describe(error);
+    return StoredFile::failure(error);
 }
 
 } // namespace

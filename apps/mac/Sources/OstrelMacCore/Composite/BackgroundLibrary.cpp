@@ -110,7 +110,7 @@ std::optional<std::vector<std::uint8_t>> covered(const ImageDecoder::Image& imag
 
 BackgroundLibrary::BackgroundLibrary(const fs::path& home) : m_directory(home / ".ostrel" / "backgrounds") {}
 
-std::string BackgroundLibrary::importImage(const fs::path& file)
+std::string BackgroundLibrary::importImage(const fs::path& file, FileManager& fileManager)
 {
     std::string extension = lowercased(file.extension().string());
     if (!extension.empty() && extension.front() == '.')
@@ -133,7 +133,7 @@ std::string BackgroundLibrary::importImage(const fs::path& file)
     // The atomic write makes the folder, through the file manager (never the data folder again
     // once it went away).
     AtomicFile::write(m_directory / id,
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), FileManager::standard());
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), fileManager);
     const std::lock_guard lock(m_lock);
     std::erase_if(m_cache, [&](const Entry& entry) { return entry.id == id; });
     return id;

@@ -10,6 +10,7 @@
 // so this lock always comes after it.
 #pragma once
 
+#include "Support/FileManager.hpp"
 #include "Support/UserError.hpp"
 
 #include <cstdint>
@@ -42,8 +43,9 @@ public:
     [[nodiscard]] const std::filesystem::path& directory() const { return m_directory; }
     // Copies the image into the library (atomically; the same bytes give the same id) and returns
     // its id. The extension of `file` must be png, jpg, jpeg, heic or tiff in any case; the id's
-    // extension follows the decoded type.
-    [[nodiscard]] std::string importImage(const std::filesystem::path& file);
+    // extension follows the decoded type. The copy is written through `fileManager`.
+    [[nodiscard]] std::string importImage(const std::filesystem::path& file,
+        FileManager& fileManager = FileManager::standard());
     // The file of a well-formed id; none for any other name. Touches no disk.
     [[nodiscard]] std::optional<std::filesystem::path> file(std::string_view id) const;
     // The stored image as opaque BGRA of exactly width × height (each 1 ... 16384); none when it

@@ -11,6 +11,7 @@
 #include "Platform/Keychain/Keychain.hpp"
 #include "Platform/Keychain/KeychainError.hpp"
 #include "Support/AtomicFile.hpp"
+#include "Support/DamagedFileLog.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/StoredFile.hpp"
@@ -33,8 +34,10 @@ nlohmann::json LibraryDesk::settingsObject(const std::filesystem::path& url, con
     auto file = JSONFile::load(url, fileManager);
     if (file.isMissing())
         return nlohmann::json::object();
-    if (file.isDamaged() || !file.value.is_object())
+    if (file.isDamaged() || !file.value.is_object()) {
+        DamagedFileLog::note(url, file.damagedSentence(url));
         throw LibraryError(damagedSettings);
+    }
     return deepValue(std::move(file.value));
 }
 

@@ -37,7 +37,12 @@ class FileLock {
 public:
     explicit FileLock(const fs::path& file)
     {
-        FileManager::standard().createDirectories(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+        try {
+            FileManager::standard().createDirectories(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+        } catch (const std::exception& error) {
+            // A data folder that went away, or one that cannot be made: said as the page says it.
+            throw StreamPresetError(StoredFile::failure(error));
+        }
         const fs::path lockPath = file.string() + ".lock";
         m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0)
@@ -201,10 +206,8 @@ void write(const fs::path& file, const std::vector<Entry>& entries)
         AtomicFile::write(file, text, FileManager::standard(), fs::perms::owner_read | fs::perms::owner_write);
     } catch (const StreamPresetError&) {
         throw;
-    } catch (const fs::filesystem_error& error) {
-        throw StreamPresetError(error.code().message());
     } catch (const std::exception& error) {
-        throw StreamPresetError(error.what());
+        throw StreamPresetError(StoredFile::failure(error));
     }
 }
 

@@ -11,7 +11,6 @@
 #include "Support/FileManager.hpp"
 #include "Support/Log.hpp"
 #include "Support/StoredFile.hpp"
-#include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -142,7 +141,7 @@ std::optional<std::string> ShareDesk::signOut(const LegacyPaths& paths, FileMana
         return std::nullopt;
     } catch (const std::exception& error) {
         Log::failure("could not sign out: the share session file stays", error);
-        return std::string(signOutFailed) + " " + StudioFile::describe(error);
+        return std::string(signOutFailed) + " " + StoredFile::failure(error);
     }
 }
 

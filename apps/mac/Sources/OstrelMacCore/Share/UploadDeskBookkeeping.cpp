@@ -7,6 +7,7 @@
 #include "Share/UploadGates.hpp"
 #include "Share/UploadQueue.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 #include "Support/TextMatch.hpp"
@@ -206,10 +207,8 @@ std::optional<std::string> UploadDesk::saveAutoUpload(bool enabled, const Legacy
         });
     } catch (const UserError& error) {
         return error.message();
-    } catch (const std::system_error& error) {
-        return error.code().message();
     } catch (const std::exception& error) {
-        return std::string(error.what());
+        return StoredFile::failure(error);
     }
     return std::nullopt;
 }

@@ -6,7 +6,7 @@
 #include "Speech/ParakeetRequests.hpp"
 #include "Speech/ParakeetTransfer.hpp"
 #include "Support/FileManager.hpp"
-#include "Support/StudioFile.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -268,7 +268,7 @@ fs::path ParakeetModel::install(const std::vector<Piece>& pieces, const fs::path
         } catch (const ParakeetError&) {
             throw;
         } catch (const std::exception& error) {
-            throw ParakeetError(StudioFile::describe(error));
+            throw ParakeetError(StoredFile::failure(error));
         }
         checkCancelled();
         if (!fileMatches(partial, piece, fileManager)) {

@@ -6,7 +6,7 @@
 #include "Speech/ParakeetTransfer.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/MainExecutor.hpp"
-#include "Support/StudioFile.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <exception>
 
@@ -51,7 +51,7 @@ std::string sentence(const std::exception& error)
 {
     if (dynamic_cast<const ParakeetError*>(&error))
         return error.what();
-    return StudioFile::describe(error);
+    return StoredFile::failure(error);
 }
 
 } // namespace

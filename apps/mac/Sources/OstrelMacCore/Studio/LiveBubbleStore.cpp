@@ -5,7 +5,7 @@
 #include "Home/SettingsLock.hpp"
 #include "Library/LibrarySettings.hpp"
 #include "Support/FileManager.hpp"
-#include "Support/StudioFile.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -31,7 +31,7 @@ std::optional<std::string> saveFlag(const char* key, bool value, const std::file
     } catch (const LibraryError& error) {
         return std::string(error.what());
     } catch (const std::exception& error) {
-        return StudioFile::describe(error);
+        return StoredFile::failure(error);
     }
     return std::nullopt;
 }

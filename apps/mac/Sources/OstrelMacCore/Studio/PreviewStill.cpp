@@ -6,7 +6,6 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StoredFile.hpp"
-#include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -33,7 +32,7 @@ std::optional<std::string> replace(const std::filesystem::path& target, const st
         } catch (const std::exception&) {
             // The failure is told below; a partial file left behind is replaced by the next write.
         }
-        return StudioFile::describe(error);
+        return StoredFile::failure(error);
     }
 }
 
@@ -81,7 +80,7 @@ PreviewStill::Outcome PreviewStill::save(std::string_view jpeg, const std::files
     try {
         fileManager.createDirectories(folder);
     } catch (const std::exception& error) {
-        return {"", StudioFile::describe(error)};
+        return {"", StoredFile::failure(error)};
     }
     const std::string number = std::to_string(stamp);
     std::string note;

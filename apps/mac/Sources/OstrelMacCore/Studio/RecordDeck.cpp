@@ -53,12 +53,25 @@ std::string writerReason(std::string_view writerError)
     return reason.empty() ? std::string("the movie could not be written") : reason;
 }
 
+
+// What follows the word that the movie is saved: the full stop, or what the library could not do.
+std::string savedEnd(std::string_view catalogFailure)
+{
+    const std::string reason = withoutClosingStops(catalogFailure);
+    return reason.empty() ? std::string(".") : fmt::format(", but the library could not note it: {}.", reason);
+}
+
 } // namespace
 
-std::string RecordDeck::writeFailureNote(std::string_view writerError, bool kept)
+std::string RecordDeck::savedNote(std::string_view catalogFailure)
+{
+    return "Saved the recording" + savedEnd(catalogFailure);
+}
+
+std::string RecordDeck::writeFailureNote(std::string_view writerError, bool kept, std::string_view catalogFailure)
 {
     return fmt::format("Recording stopped: {}. {}", writerReason(writerError),
-        kept ? "What was recorded until then is saved." : "Recording did not save.");
+        kept ? "What was recorded until then is saved" + savedEnd(catalogFailure) : "Recording did not save.");
 }
 
 std::string RecordDeck::unfinishedSessionNote(std::string_view writerError, const std::vector<std::string>& kept)
@@ -90,9 +103,7 @@ std::string RecordDeck::endedLine(std::string_view movie, std::optional<std::uin
 
 std::string RecordDeck::startFailureNote(std::string_view reason)
 {
-    std::string shown = trimmed(reason);
-    while (!shown.empty() && shown.back() == '.')
-        shown.pop_back();
+    const std::string shown = withoutClosingStops(reason);
     return shown.empty() ? std::string("Recording did not start.") : fmt::format("Recording did not start: {}.", shown);
 }
 

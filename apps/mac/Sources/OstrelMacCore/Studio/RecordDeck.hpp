@@ -19,10 +19,16 @@ namespace ostrel::RecordDeck {
 [[nodiscard]] double cameraPercent(std::int64_t framesPerSecond, bool enabled);
 // "Saving", "Recording", "Recording did not start.", the trimmed note, or "Ready".
 [[nodiscard]] std::string status(bool recording, bool saving, std::string_view failure, std::string_view note);
+// The note of a saved take: "Saved the recording.", or, when the library could not note it (its
+// catalog damaged, locked or unwritable: that failure's sentence or clause), one sentence that
+// says both: "Saved the recording, but the library could not note it: could not read the studio
+// catalog."
+[[nodiscard]] std::string savedNote(std::string_view catalogFailure = {});
 // The note of a recording its writer stopped, in the system's words: "Recording stopped: No space
 // left on device. What was recorded until then is saved." (or "… Recording did not save." when no
-// movie was kept). The reason is the text after the writer's last ": ".
-[[nodiscard]] std::string writeFailureNote(std::string_view writerError, bool kept);
+// movie was kept). The reason is the text after the writer's last ": ". A kept movie the library
+// could not note ends as savedNote() says it: "… is saved, but the library could not note it: …".
+[[nodiscard]] std::string writeFailureNote(std::string_view writerError, bool kept, std::string_view catalogFailure = {});
 // The note of a project session whose list of tracks ("session.json") could not be written at its
 // stop, naming the files it kept: "Recording stopped: No space left on device. The session kept
 // session.mp4 and display-1.mp4, but its list of tracks could not be written; the next start

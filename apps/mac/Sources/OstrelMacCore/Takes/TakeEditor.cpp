@@ -1,6 +1,7 @@
 #include "Takes/TakeEditor.hpp"
 
 #include "Support/AtomicFile.hpp"
+#include "Support/DamagedFileLog.hpp"
 #include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StoredFile.hpp"
@@ -39,12 +40,23 @@ DocRead TakeEditor::readDoc(const fs::path& video, const FileManager& fileManage
     return {EditorDoc{}, loaded.damagedSentence(file.filename())};
 }
 
+std::optional<TimelineDocument> detail::recordedTimeline(const fs::path& video, const FileManager& fileManager)
+{
+    const auto file = timelineFile(video);
+    const auto loaded = JSONFile::load(file, fileManager);
+    std::optional<TimelineDocument> document = parsedDocument<TimelineDocument>(loaded);
+    if (!document && !loaded.isMissing())
+        DamagedFileLog::note(file, loaded.damagedSentence(file));
+    return document;
+}
+
 std::string TakeEditor::timelineNotice(const fs::path& video, const FileManager& fileManager)
 {
     const auto file = detail::timelineFile(video);
     const auto loaded = JSONFile::load(file, fileManager);
     if (loaded.isMissing() || detail::parsedDocument<TimelineDocument>(loaded))
         return {};
+    DamagedFileLog::note(file, loaded.damagedSentence(file));
     return loaded.damagedSentence(file.filename());
 }
 

@@ -35,9 +35,7 @@ inline std::filesystem::path editorFile(const std::filesystem::path& video)
 }
 
 // The timeline document as the capture and the side-file writers left it in "<stem>.timeline.json".
-inline std::optional<TimelineDocument> recordedTimeline(const std::filesystem::path& video, const FileManager& fileManager)
-{
-    return parsedDocument<TimelineDocument>(JSONFile::load(timelineFile(video), fileManager));
-}
+// A file there that holds none is named in the log (once as it stands).
+std::optional<TimelineDocument> recordedTimeline(const std::filesystem::path& video, const FileManager& fileManager);
 
 } // namespace ostrel::detail

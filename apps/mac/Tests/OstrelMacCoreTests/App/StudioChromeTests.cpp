@@ -48,6 +48,41 @@ TEST(RecordDeck, ClockLevelsAndStatus)
     EXPECT_EQ(RecordDeck::startFailureNote(" "), "Recording did not start.");
 }
 
+// A take saved while the library could not note it says both in one sentence with one full stop,
+// whether the catalog's reason is its own clause or a whole sentence of a file that failed.
+TEST(StudioChrome, ASavedTakeTheLibraryCouldNotNoteSaysBothInOneSentence)
+{
+    const struct {
+        const char* label;
+        const char* catalogFailure;
+        const char* saved;
+        const char* stopped;
+    } cases[] = {
+        {"noted", "", "Saved the recording.",
+            "Recording stopped: No space left on device. What was recorded until then is saved."},
+        {"a damaged catalog", "could not read the studio catalog",
+            "Saved the recording, but the library could not note it: could not read the studio catalog.",
+            "Recording stopped: No space left on device. What was recorded until then is saved, but the library could "
+            "not note it: could not read the studio catalog."},
+        {"a lock refused", "could not save: Permission denied",
+            "Saved the recording, but the library could not note it: could not save: Permission denied.",
+            "Recording stopped: No space left on device. What was recorded until then is saved, but the library could "
+            "not note it: could not save: Permission denied."},
+        {"a catalog that could not be written", "studio-catalog.json in /h/.ostrel could not be written: No space left on device.",
+            "Saved the recording, but the library could not note it: studio-catalog.json in /h/.ostrel could not be "
+            "written: No space left on device.",
+            "Recording stopped: No space left on device. What was recorded until then is saved, but the library could "
+            "not note it: studio-catalog.json in /h/.ostrel could not be written: No space left on device."},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        EXPECT_EQ(RecordDeck::savedNote(each.catalogFailure), each.saved);
+        EXPECT_EQ(RecordDeck::writeFailureNote("No space left on device", true, each.catalogFailure), each.stopped);
+    }
+    EXPECT_EQ(RecordDeck::writeFailureNote("No space left on device", false, "could not read the studio catalog"),
+        "Recording stopped: No space left on device. Recording did not save.") << "no movie, nothing to note";
+}
+
 TEST(StudioChrome, MetersAndPillShareTheDeckRules)
 {
     EXPECT_EQ(LevelMeters::reading(0.25f, 1.7f, 15, true), (LevelMeterReading {25, 100, 50}));

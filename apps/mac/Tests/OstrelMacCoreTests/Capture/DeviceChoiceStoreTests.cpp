@@ -3,6 +3,7 @@
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
 #include "TestHome.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -86,7 +87,8 @@ TEST(DeviceChoiceStore, FailedWriteLeavesTheOldFileAndSaysWhy)
     const auto message = DeviceChoiceStore::save(DeviceChoice::chosen("new"), DeviceChoice::automatic(), "",
         TestHome::path(), files);
     ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(*message, "Input/output error.");
+    EXPECT_EQ(*message, StoredFile::named(TestHome::path() / ".ostrel" / "device-choice.json")
+        + " could not be written: Input/output error.");
     EXPECT_EQ(DeviceChoiceStore::load(TestHome::path(), FileManager::standard()).cameraID, "old");
 }
 

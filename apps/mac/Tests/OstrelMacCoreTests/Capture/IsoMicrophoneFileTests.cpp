@@ -1,6 +1,8 @@
 #include "Capture/IsoMicrophoneFile.hpp"
 
 #include "Platform/Media/FakeAssetWriter.hpp"
+#include "Support/HeldFolder.hpp"
+#include "Support/Text.hpp"
 #include "TestHome.hpp"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,25 @@ TEST(IsoMicrophoneFile, ReportsEachWayTheWriterFails)
         EXPECT_EQ(file->failure(), item.failure);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "the stall limit ends a finish";
     }
+}
+
+// A project session's file in the data folder that went away while the studio runs does not make
+// the folder again: it fails with the Library's sentence, and nothing is written.
+TEST(IsoMicrophoneFile, AFileInTheDataFolderThatWentAwayDoesNotMakeItAgain)
+{
+    const std::filesystem::path data = testing::TestHome::path() / ".ostrel";
+    std::filesystem::create_directories(data);
+    HeldFolder::hold(data);
+    std::filesystem::rename(data, testing::TestHome::path() / "moved-away");
+    MicrophoneRig rig;
+    rig.url = data / "projects" / "session" / "microphone-mic.m4a";
+    auto file = rig.file();
+    file->append(ramp(4096), 48000, afterOrigin(0));
+    file->finish();
+    EXPECT_EQ(file->failure(), withoutClosingStops(HeldFolder::lostSentence(data)));
+    EXPECT_TRUE(rig.writers.records().empty());
+    EXPECT_FALSE(std::filesystem::exists(data));
+    HeldFolder::hold(testing::TestHome::path() / "none");
 }
 
 TEST(IsoMicrophoneFile, AFileThatNeverOpenedMakesNothing)

@@ -1,6 +1,8 @@
 #include "Capture/IsoVideoFile.hpp"
 
 #include "Platform/Media/FakeAssetWriter.hpp"
+#include "Support/HeldFolder.hpp"
+#include "Support/Text.hpp"
 #include "TestHome.hpp"
 
 #include <gtest/gtest.h>
@@ -145,6 +147,25 @@ TEST(IsoVideoFile, FramesThatComeWhileItsWriterIsMadeAsideWaitForItAndAreWritten
         EXPECT_EQ(record.pictures[static_cast<std::size_t>(frame)].presentation, (MediaTime{frame, 30}));
         EXPECT_EQ(pixel(record.pictures[static_cast<std::size_t>(frame)], 0, 0)[0], frame);
     }
+}
+
+// A project session's file in the data folder that went away while the studio runs does not make
+// the folder again: it fails with the Library's sentence, and no writer is made.
+TEST(IsoVideoFile, AFileInTheDataFolderThatWentAwayDoesNotMakeItAgain)
+{
+    const std::filesystem::path data = testing::TestHome::path() / ".ostrel";
+    std::filesystem::create_directories(data);
+    HeldFolder::hold(data);
+    std::filesystem::rename(data, testing::TestHome::path() / "moved-away");
+    VideoRig rig;
+    rig.url = data / "projects" / "session" / "camera-cam.mp4";
+    auto file = rig.file();
+    file->append(solid(64, 36), 64, 36, MediaTime::zero());
+    file->finish(std::nullopt);
+    EXPECT_EQ(file->failure(), withoutClosingStops(HeldFolder::lostSentence(data)));
+    EXPECT_TRUE(rig.writers.records().empty());
+    EXPECT_FALSE(std::filesystem::exists(data));
+    HeldFolder::hold(testing::TestHome::path() / "none");
 }
 
 TEST(IsoVideoFile, IgnoresFramesItCannotUseWithoutOpening)

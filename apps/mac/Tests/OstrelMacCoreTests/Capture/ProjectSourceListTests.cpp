@@ -4,6 +4,7 @@
 #include "Support/FakeFileManager.hpp"
 #include "Support/UUID.hpp"
 #include "TestHome.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,8 @@ TEST(ProjectSourceList, ASaveFailureGivesTheSystemsReasonAndKeepsTheOldFile)
     ASSERT_EQ(old.save(home, FileManager::standard()), std::nullopt);
     FakeFileManager files;
     files.fail(FileOperation::write);
-    EXPECT_EQ(listOf({{Kind::camera, "b"}}).save(home, files), "Input/output error");
+    EXPECT_EQ(listOf({{Kind::camera, "b"}}).save(home, files),
+        StoredFile::named(ProjectSourceList::file(home)) + " could not be written: Input/output error.");
     EXPECT_EQ(ProjectSourceList::load(home, FileManager::standard()), old);
 }
 

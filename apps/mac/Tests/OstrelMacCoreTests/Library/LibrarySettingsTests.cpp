@@ -9,6 +9,7 @@
 #include "Platform/Keychain/KeychainError.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 
 #include "ErrorMatchers.hpp"
 #include "TestHome.hpp"
@@ -51,10 +52,15 @@ TEST(LibrarySettings, RecordingFolderComesFromAStringFolderOnly)
     }
 }
 
+// Each damaged file is named in the log once, at its first read, however often it is read again.
 TEST(LibrarySettings, DamagedSettingsFailEveryOperationAndStayUntouched)
 {
     const auto paths = home();
     FakeKeychain keychain;
+    const std::filesystem::path log = TestHome::path() / "logs" / "studio.log";
+    ASSERT_TRUE(Log::openFile(log));
+    const std::string named = "settings.json in " + paths.dotOstrel().string() + " is damaged and was not replaced.";
+    std::size_t told = 0;
     for (const std::string bytes : {"", "[1]", "{"}) {
         SCOPED_TRACE(bytes);
         testing::writeText(paths.settingsFile(), bytes);
@@ -66,7 +72,13 @@ TEST(LibrarySettings, DamagedSettingsFailEveryOperationAndStayUntouched)
         EXPECT_THAT([&] { LibraryDesk::setStorageFolder(paths, TestHome::path().string() + "/new", files, keychain); },
             ThrowsError<LibraryError>("settings.json is damaged and was not replaced"));
         EXPECT_EQ(testing::readText(paths.settingsFile()), bytes);
+        const std::string logged = testing::readText(log);
+        std::size_t lines = 0;
+        for (std::size_t at = logged.find(named); at != std::string::npos; at = logged.find(named, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, ++told) << logged;
     }
+    Log::closeFile();
     EXPECT_TRUE(keychain.items().empty());
     EXPECT_FALSE(std::filesystem::exists(TestHome::path() / "new"));
 }

@@ -90,7 +90,8 @@ TEST(ShareDeskSession, SignOutThatCannotRemoveTheFileSaysSoAndStaysSignedIn)
     FakeFileManager files;
     files.fail(FileOperation::remove, "share-session.json", /*times=*/-1);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ShareDesk::signOut(testPaths(), files), "Could not sign out. Input/output error.");
+    EXPECT_EQ(ShareDesk::signOut(testPaths(), files), "Could not sign out. share-session.json in "
+            + testPaths().dotOstrel().string() + " could not be used: Input/output error.");
     FakeShareService service;
     service.rejectSession("tok");
     EXPECT_TRUE(ShareDesk::reconcileSavedLogin(testPaths(), service, files)) << "a refused session that stays";

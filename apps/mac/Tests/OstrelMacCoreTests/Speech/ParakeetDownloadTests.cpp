@@ -16,6 +16,7 @@
 #include "LoopbackModelHub.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -278,7 +279,8 @@ TEST(ParakeetDownload, InstallRefusesBadNamesDigestsAndIncompleteModels)
         EXPECT_THAT([&] {
             ParakeetModel::install(installer.pieces(), ParakeetModel::modelsFolder(home()), failing, [] { return false; },
                 [](std::int64_t, std::int64_t) {}, installer.fileManager);
-        }, ThrowsError<ParakeetError>("No space left on device."));
+        }, ThrowsError<ParakeetError>(StoredFile::named(installed("decoder.int8.onnx.partial"))
+            + " could not be written: No space left on device."));
         EXPECT_EQ(readText(installed("decoder.int8.onnx.partial")), "half");
     }
 }

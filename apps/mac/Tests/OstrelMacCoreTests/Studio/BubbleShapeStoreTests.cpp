@@ -3,6 +3,7 @@
 
 #include "ErrorMatchers.hpp"
 #include "TestHome.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -102,7 +103,7 @@ TEST(BubbleShapeStore, RefusesADamagedFileAndKeepsItsBytes)
     EXPECT_FALSE(BubbleShapeStore::isDamaged(TestHome::path(), files));
     files.fail(FileOperation::rename, "camera-bubbles");
     EXPECT_THAT([&] { BubbleShapeStore::save(BubbleShape::circle, 1, TestHome::path(), files); },
-        ThrowsError<ShapeError>("Input/output error."));
+        ThrowsError<ShapeError>(StoredFile::named(bubbleFile()) + " could not be written: Input/output error."));
     EXPECT_EQ(testing::readText(bubbleFile()), good);
 }
 

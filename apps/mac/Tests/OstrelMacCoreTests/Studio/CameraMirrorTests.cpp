@@ -3,6 +3,7 @@
 #include "Support/FakeFileManager.hpp"
 
 #include "TestHome.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -95,7 +96,8 @@ TEST(CameraMirrorStore, LeavesADamagedFileAlone)
     const std::string good = R"([{"display_id": 1, "mirror": false}])";
     testing::writeText(bubbleFile(), good);
     files.fail(FileOperation::write, "camera-bubbles");
-    EXPECT_EQ(CameraMirrorStore::save(true, 1, TestHome::path(), files), "Input/output error.");
+    EXPECT_EQ(CameraMirrorStore::save(true, 1, TestHome::path(), files),
+        StoredFile::named(bubbleFile()) + " could not be written: Input/output error.");
     EXPECT_EQ(testing::readText(bubbleFile()), good);
 }
 

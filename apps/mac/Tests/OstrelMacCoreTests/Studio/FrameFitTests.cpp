@@ -3,6 +3,7 @@
 #include "Support/FakeFileManager.hpp"
 
 #include "TestHome.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -110,7 +111,8 @@ TEST(FrameFitStore, NeverOverwritesADamagedFile)
     }
     testing::writeText(fitFile(), "{}");
     files.fail(FileOperation::createDirectories);
-    EXPECT_EQ(FrameFitStore::save(FramePicture {}, "display:any", TestHome::path(), files), "Input/output error.");
+    EXPECT_EQ(FrameFitStore::save(FramePicture {}, "display:any", TestHome::path(), files),
+        StoredFile::named(fitFile().parent_path()) + " could not be used: Input/output error.");
     EXPECT_EQ(testing::readText(fitFile()), "{}");
 }
 

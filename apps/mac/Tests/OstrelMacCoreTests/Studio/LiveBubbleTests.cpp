@@ -3,6 +3,7 @@
 #include "Support/FakeFileManager.hpp"
 
 #include "TestHome.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -67,7 +68,8 @@ TEST(LiveBubbleStore, SavesOneFlagAndKeepsEveryOtherKey)
 
     testing::writeText(settingsFile(), "{}");
     files.fail(FileOperation::rename, "settings.json");
-    EXPECT_EQ(LiveBubbleStore::save(false, TestHome::path(), files), "Input/output error.");
+    EXPECT_EQ(LiveBubbleStore::save(false, TestHome::path(), files),
+        StoredFile::named(settingsFile()) + " could not be written: Input/output error.");
     EXPECT_EQ(testing::readText(settingsFile()), "{}");
 }
 

@@ -6,6 +6,7 @@
 #include "Support/FileManager.hpp"
 
 #include "TestHome.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -176,7 +177,8 @@ TEST(LiveBubbleToolbar, DamagedBubbleFileReadsAsDefaultsAndIsNeverReplaced)
     FakeFileManager failing;
     failing.fail(FileOperation::write, "camera-bubbles");
     std::filesystem::remove(BubbleShapeStore::file(home));
-    EXPECT_EQ(Toolbar::saveHidden(true, 1, home, failing), "Input/output error.");
+    EXPECT_EQ(Toolbar::saveHidden(true, 1, home, failing),
+        StoredFile::named(BubbleShapeStore::file(home)) + " could not be written: Input/output error.");
     EXPECT_FALSE(std::filesystem::exists(BubbleShapeStore::file(home)));
 }
 

@@ -3,6 +3,7 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/HeldFolder.hpp"
 #include "Support/UserError.hpp"
 
 #include "NoPlainFile.hpp"
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <system_error>
 
 namespace ostrel {
 namespace {
@@ -139,6 +141,32 @@ TEST(StoredFile, SaysAFailedStoreInItsOwnWordsNamingTheFile)
         EXPECT_EQ(failureOf(each.step), each.said);
     }
     EXPECT_EQ(testing::readText(catalog), "{}");
+}
+
+// A file in the data folder that went away fails for that reason, whatever the system said of it,
+// and is said as the Library says it; a file elsewhere is still named with its own failure, and a
+// system error of no file is its reason as a sentence.
+TEST(StoredFile, AFailureInTheDataFolderThatWentAwayIsSaidAsTheFolderGone)
+{
+    const fs::path data = TestHome::path() / ".ostrel";
+    fs::create_directories(data);
+    HeldFolder::hold(data);
+    fs::rename(data, TestHome::path() / "moved-away");
+    const auto systemError = [](int code, const fs::path& path) {
+        return fs::filesystem_error("cannot write", path, std::error_code(code, std::generic_category()));
+    };
+    EXPECT_EQ(StoredFile::failure(systemError(ENOSPC, data / "settings.json")), HeldFolder::lostSentence(data));
+    try {
+        FileManager::standard().createDirectories(data / "backgrounds");
+        ADD_FAILURE() << "made again";
+    } catch (const fs::filesystem_error& error) {
+        EXPECT_EQ(StoredFile::failure(error), HeldFolder::lostSentence(data)) << "not \".ostrel could not be used\"";
+    }
+    const fs::path elsewhere = TestHome::path() / "Takes" / "take.mp4";
+    EXPECT_EQ(StoredFile::failure(systemError(ENOSPC, elsewhere)),
+        "take.mp4 in " + elsewhere.parent_path().string() + " could not be written: No space left on device.");
+    EXPECT_EQ(StoredFile::failure(std::system_error(EACCES, std::generic_category(), "flock")), "Permission denied.");
+    HeldFolder::hold(TestHome::path() / "none");
 }
 
 } // namespace

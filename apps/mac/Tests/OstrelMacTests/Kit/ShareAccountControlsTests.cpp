@@ -7,6 +7,7 @@
 #include "Share/ShareDeskSession.hpp"
 #include "Support/FakeBackgroundTasks.hpp"
 #include "Support/FakeFileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/FakeMainExecutor.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
@@ -202,7 +203,8 @@ TEST(ShareAccountControlsTests, ASignOutThatCannotRemoveTheSessionStaysSignedInA
     EXPECT_TRUE(bar->signedIn()) << "the tokens are still on disk";
     EXPECT_TRUE(std::filesystem::exists(ShareDesk::sessionFile(testPaths())));
     const auto* note = bar->findChild<QLabel*>("shareAccount-signOutError");
-    EXPECT_EQ(note->text(), "Could not sign out. Input/output error.");
+    EXPECT_EQ(note->text().toStdString(), "Could not sign out. " + StoredFile::named(ShareDesk::sessionFile(testPaths()))
+            + " could not be used: Input/output error.");
     EXPECT_TRUE(note->isVisibleTo(bar.get()));
     testing::saveScreenshot(testing::render(*bar, QSize(460, 170)), "share-account-sign-out-refused");
 

@@ -43,6 +43,7 @@
 #include "StudioRig.hpp"
 #include "TakeFixtures.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/StoredFile.hpp"
 #include "TestHome.hpp"
 #include "Takes/TakePaths.hpp"
@@ -958,6 +959,41 @@ TEST(LibraryPageTests, ARecoveryRequestFindsTheTakeTheSamePassMoved)
     EXPECT_EQ(a.model.opened()->path, placed);
     // Nothing refused; the stand-in movie, text, is named as one that cannot be played.
     EXPECT_EQ(a.model.message(), StoredFile::named(placed) + " cannot be read as a movie and was left as it is");
+}
+
+// A take whose timeline file is damaged is not said to have no clicks: the player names the file
+// where the clicks would be, the log names it once with its folder, and the file is kept.
+TEST(LibraryPageTests, ADamagedTimelineFileIsNamedWhereTheClicksWouldBeAndInTheLog)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    a.settle();
+    const LibraryTake take = a.model.shown()->front();
+    const std::filesystem::path timeline = TakePaths::sibling(take.path, "timeline.json");
+    const std::string damaged = R"({"tracks": [], "events": [{"id": "c1", "time_ms": 12)";
+    testing::writeText(timeline, damaged);
+    const std::filesystem::path log = testing::TestHome::path() / "logs" / "studio.log";
+    ASSERT_TRUE(Log::openFile(log));
+    a.model.openTake(take);
+    a.model.openTake(take);
+    QCoreApplication::processEvents();
+    render(page, QSize(1400, 900));
+
+    const auto* note = page.playerPane()->clickRows()->findChild<QLabel*>("clicksDamaged");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text().toStdString(), timeline.filename().string() + " is damaged and was not replaced");
+    for (const QLabel* label : page.playerPane()->clickRows()->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && label->text() == "No clicks") << "not said to have no clicks";
+    Log::closeFile();
+    const std::string logged = testing::readText(log);
+    const std::string line = StoredFile::damaged(timeline) + ".";
+    const std::size_t first = logged.find(line);
+    EXPECT_NE(first, std::string::npos) << logged;
+    EXPECT_EQ(logged.find(line, first + 1), std::string::npos) << "once: " << logged;
+    EXPECT_EQ(testing::readText(timeline), damaged);
 }
 
 TEST(LibraryPageTests, ThePlayerPaneDrivesThePlayerAndActsOnTheOpenTake)

@@ -8,6 +8,7 @@
 #include "Live/FakeLiveFrameSink.hpp"
 #include "Audio/MicMonitorPlayer.hpp"
 #include "Pages/Record/BubbleControls.hpp"
+#include "Pages/PageText.hpp"
 #include "Pages/Record/CutoutRow.hpp"
 #include "Pages/Record/FitFillOverlay.hpp"
 #include "Pages/Record/MicNoiseReductionRow.hpp"
@@ -375,6 +376,41 @@ TEST(StudioPreviewTests, AScreenThatWaitsForTheDesktopSaysSoOnTheStageAndItsCard
     const std::filesystem::path folder = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(page.grab().save(QString::fromStdString((folder / "record-screen-waits-for-desktop.png").string())));
+}
+
+// A screen the platform gives no capture of says the page's reason in the line the preview prints
+// and in the stage's description as on the stage itself: a desktop without screen sharing has no
+// access to change, so nothing speaks of one.
+TEST(StudioPreviewTests, AScreenWithoutCaptureGivesOneReasonOnTheStageAndInThePrintedLine)
+{
+    const struct {
+        AccessState screen;
+        std::string said;
+    } cases[] = {
+        {AccessState::unsupported, "The desktop offers no screen sharing."},
+        {AccessState::denied, DisplayPreview::permissionStatus},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.said);
+        Studio studio;
+        studio.rig.permissions.setStates({each.screen});
+        std::vector<std::string> printed;
+        DisplayPreview::Services services = studio.rig.previewServices();
+        services.diagnostics = [&printed](const std::string& line) { printed.push_back(line); };
+        studio.studio.preview = std::make_shared<DisplayPreview>(std::make_shared<Compositor>(), services);
+        studio.menu.attach("B", studio.studio);
+        studio.menu.focus("B");
+        StudioPreview page(studio.studio, ShellConcerns::studio(studio.menu), "B", studio.desktop());
+        studio.studio.preview->start();
+        studio.rig.settle();
+        page.refresh();
+        EXPECT_EQ(page.stage()->accessibleDescription(), saidText(each.said));
+        ASSERT_FALSE(printed.empty());
+        EXPECT_EQ(printed.back(), "OstrelMac preview: " + each.said);
+        EXPECT_TRUE(studio.studio.preview->missingPicture()
+            && each.said.starts_with(*studio.studio.preview->missingPicture()))
+            << "the stage's own words begin the line";
+    }
 }
 
 // The camera card's bars read the camera's frame rate, full from 30 frames a second, and go with

@@ -1265,12 +1265,13 @@ TEST(StudioProgramIntegration, DISABLED_EndsATakeOnAFullDiskWithNoRoomForTheCata
         ASSERT_NO_FATAL_FAILURE(leaveFree(home, 48u * 1024));
         ASSERT_TRUE(testing::until([&] { return !std::filesystem::exists(*part) && std::filesystem::exists(movie); }, 60s))
             << "the full disk stopped the take\n" << studio->standardError();
-        // The page says the take is saved, and in the studio's words why the library could not
-        // note it yet; the library's own words never show.
+        // The page says in one sentence that the take is saved and, in the studio's words, why the
+        // library could not note it yet; the library's own words never show.
         const std::string unwritten = "studio-catalog.json in " + catalogFile.parent_path().string()
             + " could not be written: No space left on device.";
         EXPECT_TRUE(testing::until([&] {
-            return studio->standardError().find("What was recorded until then is saved. " + unwritten) != std::string::npos;
+            return studio->standardError().find("What was recorded until then is saved, but the library could not note it: "
+                       + unwritten + "\n") != std::string::npos;
         }, 10s)) << studio->standardError();
         std::istringstream said(studio->standardError());
         for (std::string line; std::getline(said, line);) {
@@ -2600,6 +2601,9 @@ TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItI
     const std::string catalogLine = "could not read the studio catalog: studio-catalog.json in " + data.string()
         + " is damaged and was not replaced. The takes found on disk are shown, read-only";
     EXPECT_TRUE(said("Library: " + catalogLine)) << studio->standardError();
+    // The settings file is named in the log as soon as the studio reads it, before Settings shows.
+    const std::string settingsLine = "OstrelMac: settings.json in " + data.string() + " is damaged and was not replaced.\n";
+    EXPECT_THAT(studio->standardError(), ::testing::HasSubstr(settingsLine));
     for (const std::string& line : {"recovery-open.json in " + data.string() + " is damaged and was not replaced: ",
              "upload-queue.json in " + data.string() + " is damaged and was not replaced. Sharing and uploads wait"})
         EXPECT_THAT(studio->standardError(), ::testing::HasSubstr(line));

@@ -436,9 +436,11 @@ TEST(StudioMenuRecordingTests, AScreenWithNoCaptureToOpenSaysWhyAndRefusesARecor
     struct Case {
         AccessState screen;
         std::string words;
+        std::string status; // the printed line and the stage's description
     };
-    for (const Case& item : {Case {AccessState::unsupported, "The desktop offers no screen sharing."},
-             Case {AccessState::denied, "Screen Recording is off for OstrelMac."}}) {
+    for (const Case& item : {Case {AccessState::unsupported, "The desktop offers no screen sharing.",
+                                 "The desktop offers no screen sharing."},
+             Case {AccessState::denied, "Screen Recording is off for OstrelMac.", DisplayPreview::permissionStatus}}) {
         SCOPED_TRACE(item.words);
         ScreenStudio studio;
         testing::StudioRig& rig = studio.rig;
@@ -446,7 +448,7 @@ TEST(StudioMenuRecordingTests, AScreenWithNoCaptureToOpenSaysWhyAndRefusesARecor
         rig.permissions.setStates({item.screen});
         preview.start();
         EXPECT_EQ(rig.screenCapture.latest(), nullptr) << "no stream is opened";
-        EXPECT_EQ(preview.status(), DisplayPreview::permissionStatus);
+        EXPECT_EQ(preview.status(), item.status);
         EXPECT_EQ(preview.missingPicture(), std::optional(item.words)) << "the stage";
         EXPECT_EQ(StageReadings::shownNote(studio.menu.captures().recordNote(), preview.missingPicture()), item.words)
             << "the header";

@@ -558,7 +558,7 @@ TEST_F(StudioOnWaylandTest, ADesktopWithoutScreenSharingRefusesARecordPressAndSa
     const auto printed = [&](const std::string& line) {
         return testing::until([&] { return m_studio->standardOutput().find(line) != std::string::npos; }, 60s);
     };
-    ASSERT_TRUE(printed("OstrelMac preview: Screen Recording is off for OstrelMac.")) << m_studio->standardOutput();
+    ASSERT_TRUE(printed("OstrelMac preview: The desktop offers no screen sharing.\n")) << m_studio->standardOutput();
     ASSERT_TRUE(testing::until([&] { return !portal.bindings().empty(); }, 30s)) << "the hot keys are bound";
     ASSERT_TRUE(testing::until([] { return Session::sway({"[app_id=\"ostrel\"] focus"}); }, 10s));
 
@@ -571,7 +571,8 @@ TEST_F(StudioOnWaylandTest, ADesktopWithoutScreenSharingRefusesARecordPressAndSa
     const std::string printedAndLogged
         = m_studio->standardOutput() + m_studio->standardError()
         + testing::readText(LegacyPaths {testing::TestHome::path()}.logFile());
-    EXPECT_NE(printedAndLogged.find("until this user has access"), std::string::npos) << printedAndLogged;
+    // Nothing in General could give the desktop what it lacks: no line says there is access to change.
+    EXPECT_EQ(printedAndLogged.find("Screen Recording is off"), std::string::npos) << printedAndLogged;
     for (const char* theirs : {"macOS", "this Mac", "Finder", "Keychain"})
         EXPECT_EQ(printedAndLogged.find(theirs), std::string::npos) << theirs << " in:\n" << printedAndLogged;
     m_studio.reset();

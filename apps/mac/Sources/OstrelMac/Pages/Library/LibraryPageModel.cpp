@@ -53,6 +53,7 @@
 #include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
 #include "Support/UUID.hpp"
+#include "Takes/TakeEditor.hpp"
 #include "Takes/TakeLayout.hpp"
 
 #include <QCoreApplication>
@@ -761,6 +762,7 @@ void LibraryPageModel::openedPathChanged(const std::optional<std::string>&)
 {
     m_libraryClicks = m_opened ? TakeEditor::recordedClicks(m_opened->path, m_services.fileManager)
                                : std::vector<ClickEvent>();
+    m_libraryTimelineNotice = m_opened ? TakeEditor::timelineNotice(m_opened->path, m_services.fileManager) : std::string();
     try {
         m_libraryMotion = m_opened ? TakeEditor::motionPicture(m_opened->path, m_services.fileManager)
                                    : std::vector<MotionInstance>();

@@ -213,6 +213,9 @@ public:
     // --- Clicks of the open take. ---
     [[nodiscard]] const std::vector<ClickEvent>& libraryClicks() const { return m_libraryClicks; }
     [[nodiscard]] const std::vector<MotionInstance>& libraryMotion() const { return m_libraryMotion; }
+    // "<stem>.timeline.json is damaged and was not replaced" while the opened take's timeline
+    // file holds no timeline: its clicks cannot be read, which is not that it has none.
+    [[nodiscard]] const std::string& libraryTimelineNotice() const { return m_libraryTimelineNotice; }
     // The clicks whose marker group the legend shows, in file order.
     [[nodiscard]] std::vector<ClickEvent> visibleLibraryClicks() const;
     [[nodiscard]] const MarkerLegend& markerLegend() const { return m_markerLegend; }
@@ -420,6 +423,7 @@ private:
     std::optional<LibraryPlayback::Opened> m_opened;
     std::vector<ClickEvent> m_libraryClicks;
     std::vector<MotionInstance> m_libraryMotion;
+    std::string m_libraryTimelineNotice;
     MarkerLegend m_markerLegend = MarkerLegend::all();
     LibraryClickStep m_libraryStep;
     std::string m_baseURL;

@@ -582,7 +582,8 @@ void LibraryPlayerPane::rebuildClicks()
 {
     const LibraryPageModel& model = *m_model;
     const std::vector<ClickEvent> visible = model.visibleLibraryClicks();
-    QString shown;
+    const std::string& damaged = model.libraryTimelineNotice();
+    QString shown = pageText(damaged);
     for (const ClickEvent& click : visible)
         shown += QChar(0) + pageText(ClickZoomDraft::row(click));
     if (shown == m_clicksShown)
@@ -590,6 +591,14 @@ void LibraryPlayerPane::rebuildClicks()
     m_clicksShown = shown;
     QLayout* rows = m_clicks->layout();
     clearLayout(*rows);
+    // A damaged timeline file holds clicks that cannot be read: say so rather than "No clicks".
+    if (visible.empty() && !damaged.empty()) {
+        auto* note = new NoteLine(pageText(damaged), ZephylTheme::tally(), m_clicks);
+        note->setObjectName(QStringLiteral("clicksDamaged"));
+        note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        rows->addWidget(note);
+        return;
+    }
     if (visible.empty()) {
         auto* none = new NoteLine(QStringLiteral("No clicks"), ZephylTheme::muted(), m_clicks);
         none->setObjectName(QStringLiteral("noClicks"));

@@ -4,7 +4,7 @@
 #include "Kit/KitField.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Pages/PageText.hpp"
-#include "Support/StudioFile.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/UserError.hpp"
 #include "Kit/ZephylTheme.hpp"
 
@@ -63,7 +63,7 @@ QString SettingsPaneKit::sentence(const std::exception& error)
 {
     if (dynamic_cast<const UserError*>(&error))
         return QString::fromUtf8(error.what());
-    return pageText(StudioFile::describe(error));
+    return pageText(StoredFile::failure(error));
 }
 
 } // namespace ostrel
