@@ -10,6 +10,7 @@
 
 #include "Takes/TakeLayout.hpp"
 #include "Home/LibraryError.hpp"
+#include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 
 #include <nlohmann/json_fwd.hpp>
@@ -54,8 +55,9 @@ namespace LibraryDesk {
 
 // Files the picked takes in order; a later take inside a folder that an earlier move carried
 // away is found at its new place. The sequences under the recording folder then follow the moves.
+// The view is of `scope`.
 LibraryFiling fileSelection(const LegacyPaths& paths, const std::vector<std::string>& picked, std::string_view folderID,
-    FileManager& fileManager);
+    FileManager& fileManager, LibraryScope scope = LibraryScope::disk);
 
 // Files one take with its category and tags (LibraryRules::fileTake); an absent argument leaves
 // that part of the take alone, and without a folder no file moves. Neither returns the moves nor

@@ -189,7 +189,8 @@ public:
     void submitFolder();
     void moveSelected(const std::string& folderID);
     void moveNamedTake(const LibraryFolder& folder);
-    void applyFiling(const LibraryFiling& filing);
+    // Shows the filing of `filed` (the takes as they were picked), as it moved them.
+    void applyFiling(const LibraryFiling& filing, const std::vector<std::string>& filed);
     void followOtherFilings();
     void setAddingCategory(bool adding);
     void setCategoryName(std::string name) { m_categoryName = std::move(name); }
@@ -356,7 +357,11 @@ private:
         std::string uploadQueueProblem; // empty when the queue file reads
         std::string dataFolderLost;     // HeldFolder's sentence once the data folder went away
         // The takes' dates, read for the thumbnail cache with the first read of the library.
-        std::vector<TakeThumbs::ReadDate> dates;
+        TakeThumbs::Dates dates;
+        // The view shown when the pass began, and whether `library` read just what it holds: then
+        // `library` was let go beside the pass, and the page keeps its view, its order and counts.
+        std::shared_ptr<const LibraryView> shownBefore;
+        bool unchanged = false;
     };
     [[nodiscard]] std::vector<std::string> openPaths() const;
     // None when `stop` was asked before the pass's reads: the migration it began (and the paths
@@ -364,6 +369,8 @@ private:
     [[nodiscard]] static std::optional<RefreshRead> readRefresh(const LegacyPaths& paths,
         const std::vector<std::string>& open, const std::filesystem::path& queueFile, FileManager& files,
         const std::stop_token& stop);
+    // Compares the read view with the one shown when the pass began, off the main thread.
+    static void compareWithShown(RefreshRead& read);
     // Starts one pass off the main thread; `stamp` is what its files were before it.
     void launchPass(std::vector<std::string> open, LibraryStamp stamp);
     // `edits` is the count of the page's own catalog edits when the pass began.
@@ -372,6 +379,18 @@ private:
     void showLibrary(LibraryView view);
     // Replaces the view the page shows; the kept order and counts are worked out anew.
     void setLibrary(LibraryView view);
+    // A catalog edit of the page over a few takes: `written` is the edit's view of the catalog
+    // alone, shown but for its takes; the shown view's takes stay as the disk told them, but that
+    // `rows` replace those at `edits.changed` (one for each) and those at `edits.removed` leave.
+    // The kept order and counts are carried over, touching only those takes: a library of
+    // 100,000 takes is not gone over on the main thread.
+    void showEdited(LibraryView written, const LibraryTakeEdits& edits, std::vector<LibraryTake> rows);
+    // Moves the takes at `paths` to the trash, one catalog edit each, and shows the list without
+    // them. Throws what the edit throws; the takes trashed before then leave the list at the next
+    // pass.
+    void trashTakes(const std::vector<std::string>& paths);
+    // The index of the take at `path` in the shown view.
+    [[nodiscard]] std::optional<std::size_t> takeIndex(const std::string& path) const;
     // What `shown` and `counts` were worked out from; a dates version of none never matches.
     struct Basis {
         std::uint64_t library = 0;
