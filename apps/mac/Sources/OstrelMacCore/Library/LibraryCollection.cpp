@@ -91,8 +91,16 @@ void count(LibraryCollections::Counts& counts, const LibraryTake& take, const Ta
     if (take.trashed)
         return;
     counts.all += sign;
-    if (LibraryCollections::belongs(take, LibraryCollection::recent(), dates(take.path), cutoff))
+    const std::optional<TakeDate> date = dates(take.path);
+    if (LibraryCollections::belongs(take, LibraryCollection::recent(), date, cutoff))
         counts.recent += sign;
+    if (date && sign > 0)
+        counts.dated.insert(std::upper_bound(counts.dated.begin(), counts.dated.end(), *date), *date);
+    if (date && sign < 0) {
+        if (const auto held = std::lower_bound(counts.dated.begin(), counts.dated.end(), *date);
+            held != counts.dated.end() && *held == *date)
+            counts.dated.erase(held);
+    }
     if (LibraryCollections::belongs(take, LibraryCollection::unfiled(), std::nullopt, cutoff)) {
         counts.unfiled += sign;
         return;
@@ -107,9 +115,27 @@ LibraryCollections::Counts LibraryCollections::counts(const LibraryView& library
     TakeDate cutoff)
 {
     Counts counts;
-    for (const LibraryTake& take : library.takes)
-        count(counts, take, dates, cutoff, +1);
+    for (const LibraryTake& take : library.takes) {
+        if (take.trashed)
+            continue;
+        ++counts.all;
+        const std::optional<TakeDate> date = dates(take.path);
+        if (belongs(take, LibraryCollection::recent(), date, cutoff))
+            ++counts.recent;
+        if (date)
+            counts.dated.push_back(*date);
+        if (belongs(take, LibraryCollection::unfiled(), std::nullopt, cutoff))
+            ++counts.unfiled;
+        else
+            ++counts.folders[take.folderID];
+    }
+    std::sort(counts.dated.begin(), counts.dated.end());
     return counts;
+}
+
+void LibraryCollections::Counts::setCutoff(TakeDate cutoff)
+{
+    recent = static_cast<int>(dated.end() - std::lower_bound(dated.begin(), dated.end(), cutoff));
 }
 
 int LibraryCollections::Counts::of(const LibraryCollection& collection) const
@@ -209,6 +235,8 @@ LibraryCollections::Counts LibraryCollections::recounted(Counts counts, const Li
         count(counts, before.takes[index], dates, cutoff, -1);
         count(counts, after.takes[*later], dates, cutoff, +1);
     }
+    // The counts held may be of an earlier cutoff.
+    counts.setCutoff(cutoff);
     return counts;
 }
 

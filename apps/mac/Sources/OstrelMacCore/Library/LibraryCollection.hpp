@@ -81,6 +81,12 @@ struct Counts {
     int recent = 0;
     int unfiled = 0;
     std::unordered_map<std::string, int> folders; // by folder id; a folder with no live take is absent
+    // The dates of the live takes that have one, oldest first: `recent` under a later cutoff is
+    // counted from them without a look at any take (the cutoff moves every second).
+    std::vector<TakeDate> dated;
+
+    // The counts under another cutoff.
+    void setCutoff(TakeDate cutoff);
 
     // The live takes of a collection; 0 for the trash, whatever it holds.
     [[nodiscard]] int of(const LibraryCollection& collection) const;

@@ -191,12 +191,15 @@ TEST(LibraryCollection, AnEditOfAFewTakesIsCarriedOverAsWorkedOutAnew)
                 }
             }
         }
-        const auto counted = LibraryCollections::recounted(LibraryCollections::counts(before, dates, cutoff), before,
+        // Counted at a cutoff a day earlier: the recent ones follow the later one.
+        auto counted = LibraryCollections::recounted(LibraryCollections::counts(before, dates, cutoff - 24h), before,
             after, each.edits, dates, cutoff);
         const auto fresh = LibraryCollections::counts(after, dates, cutoff);
         SCOPED_TRACE(each.label);
-        EXPECT_EQ(std::tuple(counted.all, counted.recent, counted.unfiled, counted.folders),
-            std::tuple(fresh.all, fresh.recent, fresh.unfiled, fresh.folders));
+        EXPECT_EQ(std::tuple(counted.all, counted.recent, counted.unfiled, counted.folders, counted.dated),
+            std::tuple(fresh.all, fresh.recent, fresh.unfiled, fresh.folders, fresh.dated));
+        counted.setCutoff(cutoff + 100h);
+        EXPECT_EQ(counted.recent, LibraryCollections::counts(after, dates, cutoff + 100h).recent);
     }
 }
 

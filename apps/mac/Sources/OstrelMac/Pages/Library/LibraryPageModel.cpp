@@ -576,7 +576,8 @@ void LibraryPageModel::showEdited(LibraryView written, const LibraryTakeEdits& e
     // What was worked out for the view before, under the dates and the cutoff of now, is carried
     // over; anything else is worked out anew when asked.
     Basis then = basis();
-    const bool countsHeld = then.dates && m_countsBasis == then;
+    const bool countsHeld = then.dates && m_countsBasis && m_countsBasis->library == then.library
+        && m_countsBasis->dates == then.dates;
     if (m_collection.kind != LibraryCollection::Kind::recent)
         then.cutoff = {};
     const bool shownHeld = m_shownTakes && m_shownTakes->library == before && then.dates && m_shownBasis == then
@@ -595,8 +596,7 @@ void LibraryPageModel::showEdited(LibraryView written, const LibraryTakeEdits& e
     if (countsHeld) {
         m_counts = LibraryCollections::recounted(std::move(m_counts), *before, *m_library, edits, m_services.takeDates,
             cutoff);
-        m_countsBasis->library = m_libraryVersion;
-        m_countsBasis->dates = m_services.datesVersion();
+        m_countsBasis = basis();
     }
 }
 
@@ -643,6 +643,12 @@ const LibraryCollections::Counts& LibraryPageModel::counts() const
     Basis now = basis();
     if (now.dates && m_countsBasis == now)
         return m_counts;
+    // The cutoff moves every second: only the recent count follows it.
+    if (now.dates && m_countsBasis && m_countsBasis->library == now.library && m_countsBasis->dates == now.dates) {
+        m_counts.setCutoff(LibraryCollections::recentCutoff(m_services.now()));
+        m_countsBasis = now;
+        return m_counts;
+    }
     m_counts = LibraryCollections::counts(*m_library, m_services.takeDates, LibraryCollections::recentCutoff(m_services.now()));
     // Reading the dates may have moved their version: the counts hold from here on.
     now.dates = m_services.datesVersion ? std::optional(m_services.datesVersion()) : std::nullopt;
