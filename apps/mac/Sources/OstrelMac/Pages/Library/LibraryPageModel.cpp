@@ -908,14 +908,13 @@ void LibraryPageModel::renameNamedTake()
     // alone and keeps what the disk told it. Completing the view from the disk again walks every
     // take's folder, which in a library of 100,000 takes held the window (and a quit behind it)
     // for seconds: the refresh that the catalog's change starts does that off the main thread.
-    std::string saved = trimmed(m_nameDraft);
+    // The rule keeps the trimmed name; the edit's view is of the offers alone, not of the
+    // catalog's every row, and a rename leaves the trash as it is.
+    const std::string saved = trimmed(m_nameDraft);
     try {
         LibraryView written = LibraryDesk::edit(paths(), m_services.fileManager, {},
-            [&](nlohmann::json& catalog) { LibraryRules::renameTake(catalog, path, m_nameDraft); }, LibraryScope::catalog);
-        const auto row = std::find_if(written.takes.begin(), written.takes.end(),
-            [&path](const LibraryTake& take) { return take.path == path; });
-        if (row != written.takes.end())
-            saved = row->title;
+            [&](nlohmann::json& catalog) { LibraryRules::renameTake(catalog, path, m_nameDraft); }, LibraryScope::offers);
+        written.trash = m_library->trash;
         LibraryTakeEdits edits;
         std::vector<LibraryTake> rows;
         if (const std::optional<std::size_t> index = takeIndex(path)) {
