@@ -188,7 +188,8 @@ std::optional<std::size_t> LibraryCollections::editedIndex(const LibraryTakeEdit
 
 std::vector<const LibraryTake*> LibraryCollections::reshownTakes(const std::vector<const LibraryTake*>& shown,
     const LibraryView& before, const LibraryView& after, const LibraryTakeEdits& edits,
-    const LibraryCollection& collection, const LibraryFilters& filters, const TakeDates& dates, TakeDate cutoff)
+    const LibraryCollection& collection, const LibraryFilters& filters, const TakeDates& dates, TakeDate cutoff,
+    std::vector<const LibraryTake*>* placed)
 {
     const auto touched = [&edits](std::size_t index) {
         return std::binary_search(edits.changed.begin(), edits.changed.end(), index)
@@ -217,6 +218,8 @@ std::vector<const LibraryTake*> LibraryCollections::reshownTakes(const std::vect
                 filters.newestFirst);
         });
         takes.insert(place, dated->take);
+        if (placed)
+            placed->push_back(dated->take);
     }
     return takes;
 }
@@ -278,12 +281,51 @@ std::string LibraryCollections::folderName(const LibraryView& library, const Lib
 
 std::vector<std::string> LibraryCollections::liveTags(const LibraryView& library)
 {
-    std::set<std::string> tags;
-    for (const LibraryTake& take : library.takes) {
-        if (!take.trashed)
-            tags.insert(take.tags.begin(), take.tags.end());
+    return liveTags(tagCounts(library));
+}
+
+static void countTags(LibraryCollections::TagCounts& counts, const LibraryTake& take, int sign)
+{
+    if (take.trashed)
+        return;
+    for (const std::string& tag : take.tags) {
+        if ((counts[tag] += sign) <= 0)
+            counts.erase(tag);
     }
-    return {tags.begin(), tags.end()};
+}
+
+LibraryCollections::TagCounts LibraryCollections::tagCounts(const LibraryView& library)
+{
+    TagCounts counts;
+    for (const LibraryTake& take : library.takes)
+        countTags(counts, take, +1);
+    return counts;
+}
+
+std::vector<std::string> LibraryCollections::liveTags(const TagCounts& counts)
+{
+    std::vector<std::string> tags;
+    tags.reserve(counts.size());
+    for (const auto& [tag, count] : counts)
+        tags.push_back(tag);
+    return tags;
+}
+
+LibraryCollections::TagCounts LibraryCollections::retagged(TagCounts counts, const LibraryView& before,
+    const LibraryView& after, const LibraryTakeEdits& edits)
+{
+    for (const std::size_t index : edits.removed) {
+        if (index < before.takes.size())
+            countTags(counts, before.takes[index], -1);
+    }
+    for (const std::size_t index : edits.changed) {
+        const std::optional<std::size_t> later = editedIndex(edits, index);
+        if (index >= before.takes.size() || !later || *later >= after.takes.size())
+            continue;
+        countTags(counts, before.takes[index], -1);
+        countTags(counts, after.takes[*later], +1);
+    }
+    return counts;
 }
 
 } // namespace ostrel

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -105,10 +106,12 @@ struct Counts {
 // `shown`, the shown takes of `before`, carried over to `after` (made from `before` by `edits`)
 // under the same collection, filters, dates and cutoff: exactly what shownTakes() gives for
 // `after`, but the takes that did not change keep their places without a look at their dates, and
-// only a changed take is placed anew (where it passes). The takes are those of `after`.
+// only a changed take is placed anew (where it passes; `placed`, when given, gets those). The takes
+// are those of `after`.
 [[nodiscard]] std::vector<const LibraryTake*> reshownTakes(const std::vector<const LibraryTake*>& shown,
     const LibraryView& before, const LibraryView& after, const LibraryTakeEdits& edits,
-    const LibraryCollection& collection, const LibraryFilters& filters, const TakeDates& dates, TakeDate cutoff);
+    const LibraryCollection& collection, const LibraryFilters& filters, const TakeDates& dates, TakeDate cutoff,
+    std::vector<const LibraryTake*>* placed = nullptr);
 
 // `counts`, the counts of `before`, carried over to `after` in the same way: only the changed and
 // removed takes are counted again.
@@ -127,6 +130,14 @@ struct Counts {
 
 // The tags of the live takes, each once, in code-point order.
 [[nodiscard]] std::vector<std::string> liveTags(const LibraryView& library);
+
+// How many times the live takes carry each tag; its keys are liveTags().
+using TagCounts = std::map<std::string, int>;
+[[nodiscard]] TagCounts tagCounts(const LibraryView& library);
+[[nodiscard]] std::vector<std::string> liveTags(const TagCounts& counts);
+// `counts`, of `before`, carried over to `after` as recounted() carries the counts.
+[[nodiscard]] TagCounts retagged(TagCounts counts, const LibraryView& before, const LibraryView& after,
+    const LibraryTakeEdits& edits);
 
 } // namespace LibraryCollections
 } // namespace ostrel

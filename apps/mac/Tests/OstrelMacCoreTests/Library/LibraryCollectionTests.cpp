@@ -121,7 +121,10 @@ LibraryView manyTakes()
 {
     LibraryView view;
     for (int index = 0; index < 40; ++index) {
-        LibraryTake each = take("/t/take-" + std::to_string(10 + index) + ".mov", index % 3 ? "folder-1" : "");
+        LibraryTake each = take("/t/take-" + std::to_string(10 + index) + ".mov", index % 3 ? "folder-1" : "",
+            {"tag-" + std::to_string(index % 4)});
+        if (index == 22)
+            each.tags.push_back("only-22");
         each.title = index % 5 ? "Take" : "needle";
         view.takes.push_back(std::move(each));
     }
@@ -134,8 +137,8 @@ TakeDate dateOf(const std::string& path)
     return now - std::chrono::hours(60 * (path[path.size() - 5] % 4));
 }
 
-// A view carried over a rename, a filing or a trash gives exactly the order and the counts worked
-// out anew, in every collection either way round, and reads the dates of a few takes, not of all.
+// A view carried over a rename, a filing or a trash gives exactly the order, the counts and the
+// tags worked out anew, in every collection either way round, and reads the dates of a few takes, not of all.
 TEST(LibraryCollection, AnEditOfAFewTakesIsCarriedOverAsWorkedOutAnew)
 {
     const LibraryView before = manyTakes();
@@ -200,6 +203,8 @@ TEST(LibraryCollection, AnEditOfAFewTakesIsCarriedOverAsWorkedOutAnew)
             std::tuple(fresh.all, fresh.recent, fresh.unfiled, fresh.folders, fresh.dated));
         counted.setCutoff(cutoff + 100h);
         EXPECT_EQ(counted.recent, LibraryCollections::counts(after, dates, cutoff + 100h).recent);
+        EXPECT_EQ(LibraryCollections::retagged(LibraryCollections::tagCounts(before), before, after, each.edits),
+            LibraryCollections::tagCounts(after));
     }
 }
 

@@ -53,6 +53,7 @@
 #include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
 #include "Support/UUID.hpp"
+#include "Takes/EditSequence.hpp"
 #include "Takes/TakeLayout.hpp"
 
 #include <QCoreApplication>
@@ -582,13 +583,31 @@ void LibraryPageModel::showEdited(LibraryView written, const LibraryTakeEdits& e
         then.cutoff = {};
     const bool shownHeld = m_shownTakes && m_shownTakes->library == before && then.dates && m_shownBasis == then
         && m_shownCollection == m_collection && m_shownFilters == filters();
+    const bool tagsHeld = m_tagsVersion == then.library;
     showLibrary(std::move(written));
+    if (tagsHeld) {
+        m_tagCounts = LibraryCollections::retagged(std::move(m_tagCounts), *before, *m_library, edits);
+        m_tagsVersion = m_libraryVersion;
+    }
     const TakeDate cutoff = LibraryCollections::recentCutoff(m_services.now());
     if (shownHeld) {
         auto made = std::make_shared<ShownTakes>();
         made->library = m_library;
+        std::vector<const LibraryTake*> placed;
         made->takes = LibraryCollections::reshownTakes(m_shownTakes->takes, *before, *m_library, edits, m_collection,
-            m_shownFilters, m_services.takeDates, cutoff);
+            m_shownFilters, m_services.takeDates, cutoff, &placed);
+        // The added-up length follows the same takes.
+        if (m_services.thumbs) {
+            std::vector<std::string> gone;
+            for (const std::vector<std::size_t>* touched : {&edits.changed, &edits.removed}) {
+                for (const std::size_t index : *touched)
+                    gone.push_back(before->takes[index].path);
+            }
+            std::vector<std::string> came;
+            for (const LibraryTake* take : placed)
+                came.push_back(take->path);
+            m_shownLength.follow(m_shownTakes, made, gone, came, *m_services.thumbs);
+        }
         m_shownTakes = std::move(made);
         m_shownBasis->library = m_libraryVersion;
         m_shownBasis->dates = m_services.datesVersion();
@@ -689,7 +708,11 @@ std::string LibraryPageModel::storageFolderText() const
 
 std::vector<std::string> LibraryPageModel::liveTags() const
 {
-    return LibraryCollections::liveTags(*m_library);
+    if (m_tagsVersion != m_libraryVersion) {
+        m_tagCounts = LibraryCollections::tagCounts(*m_library);
+        m_tagsVersion = m_libraryVersion;
+    }
+    return LibraryCollections::liveTags(m_tagCounts);
 }
 
 void LibraryPageModel::choose(const LibraryCollection& collection)
@@ -993,7 +1016,7 @@ void LibraryPageModel::moveSelected(const std::string& folderID)
     }
     try {
         const LibraryFiling filing = LibraryDesk::fileSelection(paths(), m_pickedTakes, folderID,
-            m_services.fileManager, LibraryScope::catalog);
+            m_services.fileManager, LibraryScope::catalog, /*followSequences=*/false);
         applyFiling(filing, m_pickedTakes);
         m_message = LibraryMove::notice(label);
     } catch (const std::exception& error) {
@@ -1010,7 +1033,7 @@ void LibraryPageModel::moveNamedTake(const LibraryFolder& folder)
     const std::string label = LibraryCollections::folderButtonLabel(folder);
     try {
         const LibraryFiling filing = LibraryDesk::fileSelection(paths(), {m_namingPath}, folder.id,
-            m_services.fileManager, LibraryScope::catalog);
+            m_services.fileManager, LibraryScope::catalog, /*followSequences=*/false);
         applyFiling(filing, {m_namingPath});
         m_message = LibraryMove::notice(label);
     } catch (const std::exception& error) {
@@ -1044,6 +1067,7 @@ void LibraryPageModel::applyFiling(const LibraryFiling& filing, const std::vecto
         rows.push_back(std::move(take));
     }
     showEdited(filing.view, edits, std::move(rows));
+    followSequences(filing.moves);
     try {
         (void)UploadDesk::followMoves(filing.moves, paths(), m_services.fileManager);
     } catch (const std::exception&) {
@@ -1063,6 +1087,23 @@ void LibraryPageModel::applyFiling(const LibraryFiling& filing, const std::vecto
         m_seenFilings.insert(notice->id);
         m_filingCursor = notice->id;
     }
+}
+
+void LibraryPageModel::followSequences(std::vector<TakeLayout::Move> moves)
+{
+    if (moves.empty())
+        return;
+    // It reads every take's edits: seconds in a big library, beside the main thread. It writes
+    // what the user made, so a quit waits for it.
+    BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
+    const std::filesystem::path root = LibraryDesk::storageFolder(paths(), m_services.fileManager);
+    background.launch([moves = std::move(moves), root, &files = m_services.fileManager] {
+        try {
+            (void)EditSequence::followMoves(moves, root, files);
+        } catch (const std::exception& error) {
+            Log::write("Library: the sequences did not follow a filing: " + std::string(error.what()));
+        }
+    });
 }
 
 void LibraryPageModel::followOtherFilings()

@@ -385,6 +385,8 @@ private:
     // The kept order and counts are carried over, touching only those takes: a library of
     // 100,000 takes is not gone over on the main thread.
     void showEdited(LibraryView written, const LibraryTakeEdits& edits, std::vector<LibraryTake> rows);
+    // Has the sequences under the recording folder follow a filing's moves, beside the main thread.
+    void followSequences(std::vector<TakeLayout::Move> moves);
     // Moves the takes at `paths` to the trash, one catalog edit each, and shows the list without
     // them. Throws what the edit throws; the takes trashed before then leave the list at the next
     // pass.
@@ -421,6 +423,9 @@ private:
     mutable std::shared_ptr<const ShownTakes> m_shownTakes;
     mutable std::optional<Basis> m_countsBasis;
     mutable LibraryCollections::Counts m_counts;
+    // The live tags' counts, of the view at m_tagsVersion.
+    mutable std::optional<std::uint64_t> m_tagsVersion;
+    mutable LibraryCollections::TagCounts m_tagCounts;
     ShownLength m_shownLength;
     bool m_refreshing = false;
     bool m_loaded = false;
