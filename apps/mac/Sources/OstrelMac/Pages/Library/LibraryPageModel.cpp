@@ -573,7 +573,8 @@ void LibraryPageModel::showEdited(LibraryView written, const LibraryTakeEdits& e
         if (const std::optional<std::size_t> later = LibraryCollections::editedIndex(edits, edits.changed[each]))
             takes[*later] = std::move(rows[each]);
     }
-    written.takes = std::move(takes);
+    // The catalog's own rows are let go beside the main thread.
+    BackgroundTasks::release(std::exchange(written.takes, std::move(takes)));
     // What was worked out for the view before, under the dates and the cutoff of now, is carried
     // over; anything else is worked out anew when asked.
     Basis then = basis();
@@ -1015,9 +1016,9 @@ void LibraryPageModel::moveSelected(const std::string& folderID)
         }
     }
     try {
-        const LibraryFiling filing = LibraryDesk::fileSelection(paths(), m_pickedTakes, folderID,
+        LibraryFiling filing = LibraryDesk::fileSelection(paths(), m_pickedTakes, folderID,
             m_services.fileManager, LibraryScope::catalog, /*followSequences=*/false);
-        applyFiling(filing, m_pickedTakes);
+        applyFiling(std::move(filing), m_pickedTakes);
         m_message = LibraryMove::notice(label);
     } catch (const std::exception& error) {
         showLibrary(LibraryDesk::load(paths(), m_services.fileManager));
@@ -1032,9 +1033,9 @@ void LibraryPageModel::moveNamedTake(const LibraryFolder& folder)
         return;
     const std::string label = LibraryCollections::folderButtonLabel(folder);
     try {
-        const LibraryFiling filing = LibraryDesk::fileSelection(paths(), {m_namingPath}, folder.id,
+        LibraryFiling filing = LibraryDesk::fileSelection(paths(), {m_namingPath}, folder.id,
             m_services.fileManager, LibraryScope::catalog, /*followSequences=*/false);
-        applyFiling(filing, {m_namingPath});
+        applyFiling(std::move(filing), {m_namingPath});
         m_message = LibraryMove::notice(label);
     } catch (const std::exception& error) {
         fail(error);
@@ -1042,7 +1043,7 @@ void LibraryPageModel::moveNamedTake(const LibraryFolder& folder)
     emit changed();
 }
 
-void LibraryPageModel::applyFiling(const LibraryFiling& filing, const std::vector<std::string>& filed)
+void LibraryPageModel::applyFiling(LibraryFiling filing, const std::vector<std::string>& filed)
 {
     // Each filed take's row is the catalog's, at its new path; it keeps the words the disk gave it.
     LibraryTakeEdits edits;
@@ -1066,7 +1067,7 @@ void LibraryPageModel::applyFiling(const LibraryFiling& filing, const std::vecto
         edits.changed.push_back(index);
         rows.push_back(std::move(take));
     }
-    showEdited(filing.view, edits, std::move(rows));
+    showEdited(std::move(filing.view), edits, std::move(rows));
     followSequences(filing.moves);
     try {
         (void)UploadDesk::followMoves(filing.moves, paths(), m_services.fileManager);

@@ -190,7 +190,7 @@ public:
     void moveSelected(const std::string& folderID);
     void moveNamedTake(const LibraryFolder& folder);
     // Shows the filing of `filed` (the takes as they were picked), as it moved them.
-    void applyFiling(const LibraryFiling& filing, const std::vector<std::string>& filed);
+    void applyFiling(LibraryFiling filing, const std::vector<std::string>& filed);
     void followOtherFilings();
     void setAddingCategory(bool adding);
     void setCategoryName(std::string name) { m_categoryName = std::move(name); }
