@@ -31,6 +31,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -584,16 +585,14 @@ std::chrono::milliseconds answerAfter(Studio& studio, TakeAction action, const s
     return own;
 }
 
-// Over the home's library: the newest take opened in the Library's player, renamed, filed in the
-// first folder from the player's folder chips, and moved to the trash with the player's button;
+// Over the home's library: the first card's take opened in the Library's player, renamed, filed
+// in the first folder from the player's folder chips, and moved to the trash with the player's button;
 // right after each has landed on disk the rail is clicked. Returns the answers' times by action.
 std::map<TakeAction, std::chrono::milliseconds> answersAfterEachAction(const std::string& home,
     std::map<std::string, std::string>& figures)
 {
     const LegacyPaths paths {testing::TestHome::path()};
     const std::filesystem::path catalog = testing::TestHome::path() / "library" / "studio-catalog.json";
-    // The newest take is the last row written.
-    const std::string newest = LibraryDesk::load(paths, FileManager::standard(), LibraryScope::catalog).takes.back().path;
     std::map<TakeAction, std::chrono::milliseconds> answers;
     Studio studio;
     open(studio);
@@ -602,8 +601,15 @@ std::map<TakeAction, std::chrono::milliseconds> answersAfterEachAction(const std
     const std::string renamed = "renamed in " + std::string(home.size() > 8 ? "many" : "one");
     renameTheFirstCard(studio, renamed, home + ", " + label(TakeAction::rename));
     answers[TakeAction::rename] = answerAfter(studio, TakeAction::rename, home + ", " + label(TakeAction::rename));
+    // The take the player holds, as the catalog names it now.
+    const std::vector<LibraryTake> rows = LibraryDesk::load(paths, FileManager::standard(), LibraryScope::catalog).takes;
+    const auto opened = std::find_if(rows.begin(), rows.end(), [&](const LibraryTake& take) { return take.title == renamed; });
+    EXPECT_NE(opened, rows.end()) << home << ": no take holds the name";
+    const std::string newest = opened == rows.end() ? std::string() : opened->path;
+    const bool inFirstFolder = opened != rows.end() && opened->folderID == "folder-0";
 
-    click(studio.input, studio.frame, 1190, 262);
+    // The first folder's chip, or the second's for a take filed in the first.
+    click(studio.input, studio.frame, inFirstFolder ? 1296 : 1190, 262);
     // The movie moves first, then the catalog is written with its new place.
     EXPECT_TRUE(testing::until([&] {
         return !std::filesystem::exists(newest) && testing::readText(catalog).find('"' + newest + '"') == std::string::npos;
