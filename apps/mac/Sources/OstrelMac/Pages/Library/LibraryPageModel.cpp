@@ -69,6 +69,9 @@ namespace {
 
 constexpr int refreshMs = 3000;
 constexpr int clickLoopMs = 100;
+// From this many takes an edit starts from a copy of the view made beside the main thread: copying
+// 100,000 takes there would hold the window for tens of milliseconds at each rename.
+constexpr std::size_t spareCopyFrom = 10'000;
 
 // The copies of damaged move logs whose note the user dismissed, by their stamps: a copy kept
 // later (another damaged log replaced) has another stamp and is said again.
@@ -154,7 +157,8 @@ LibraryPageModel::~LibraryPageModel()
 {
     for (NotificationCenter::Token token : m_observers)
         m_services.notifications.removeObserver(token);
-    BackgroundTasks::release(std::tuple(std::move(m_library), std::move(m_shownTakes), std::move(m_shownLength)));
+    BackgroundTasks::release(std::tuple(std::move(m_library), std::move(m_shownTakes), std::move(m_shownLength),
+        std::move(m_spareOf), std::move(m_spareTakes)));
 }
 
 void LibraryPageModel::observe()
@@ -545,6 +549,31 @@ void LibraryPageModel::setLibrary(LibraryView view)
         [](const LibraryView* gone) { BackgroundTasks::release(std::unique_ptr<const LibraryView>(gone)); });
     m_loaded = true;
     ++m_libraryVersion;
+    prepareSpare();
+}
+
+void LibraryPageModel::prepareSpare()
+{
+    m_spareOf.reset();
+    BackgroundTasks::release(std::exchange(m_spareTakes, {}));
+    if (m_library->takes.size() < spareCopyFrom)
+        return;
+    const QPointer<LibraryPageModel> self(this);
+    BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
+    MainExecutor& main = m_services.mainExecutor ? *m_services.mainExecutor : QtMainExecutor::shared();
+    background.launch([self, &main, view = m_library] {
+        if (BackgroundTasks::unreadWorkStop().stop_requested())
+            return;
+        auto takes = std::make_shared<std::vector<LibraryTake>>(view->takes);
+        main.post([self, view, takes] {
+            if (!self || self->m_library != view) {
+                BackgroundTasks::release(std::move(*takes));
+                return;
+            }
+            self->m_spareOf = view;
+            self->m_spareTakes = std::move(*takes);
+        });
+    });
 }
 
 std::optional<std::size_t> LibraryPageModel::takeIndex(const std::string& path) const
@@ -560,15 +589,22 @@ void LibraryPageModel::showEdited(LibraryView written, const LibraryTakeEdits& e
     assert(rows.size() == edits.changed.size() && "a row for each changed take");
     const std::shared_ptr<const LibraryView> before = m_library;
     std::vector<LibraryTake> takes;
-    takes.reserve(before->takes.size() - edits.removed.size());
-    std::size_t removed = 0;
-    for (std::size_t index = 0; index < before->takes.size(); ++index) {
-        if (removed < edits.removed.size() && edits.removed[removed] == index) {
-            ++removed;
-            continue;
+    if (m_spareOf == before) {
+        takes = std::move(m_spareTakes);
+        for (auto removed = edits.removed.rbegin(); removed != edits.removed.rend(); ++removed)
+            takes.erase(takes.begin() + static_cast<std::ptrdiff_t>(*removed));
+    } else {
+        takes.reserve(before->takes.size() - edits.removed.size());
+        std::size_t removed = 0;
+        for (std::size_t index = 0; index < before->takes.size(); ++index) {
+            if (removed < edits.removed.size() && edits.removed[removed] == index) {
+                ++removed;
+                continue;
+            }
+            takes.push_back(before->takes[index]);
         }
-        takes.push_back(before->takes[index]);
     }
+    m_spareOf.reset();
     for (std::size_t each = 0; each < edits.changed.size(); ++each) {
         if (const std::optional<std::size_t> later = LibraryCollections::editedIndex(edits, edits.changed[each]))
             takes[*later] = std::move(rows[each]);

@@ -391,6 +391,9 @@ private:
     // them. Throws what the edit throws; the takes trashed before then leave the list at the next
     // pass.
     void trashTakes(const std::vector<std::string>& paths);
+    // Copies the shown view's takes beside the main thread for the next edit of a few takes to
+    // start from, in a big library.
+    void prepareSpare();
     // The index of the take at `path` in the shown view.
     [[nodiscard]] std::optional<std::size_t> takeIndex(const std::string& path) const;
     // What `shown` and `counts` were worked out from; a dates version of none never matches.
@@ -423,6 +426,9 @@ private:
     mutable std::shared_ptr<const ShownTakes> m_shownTakes;
     mutable std::optional<Basis> m_countsBasis;
     mutable LibraryCollections::Counts m_counts;
+    // A copy of the takes of m_spareOf, the view shown when it was made; none until it lands.
+    std::shared_ptr<const LibraryView> m_spareOf;
+    std::vector<LibraryTake> m_spareTakes;
     // The live tags' counts, of the view at m_tagsVersion.
     mutable std::optional<std::uint64_t> m_tagsVersion;
     mutable LibraryCollections::TagCounts m_tagCounts;
