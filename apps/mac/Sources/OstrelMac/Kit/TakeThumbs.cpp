@@ -258,7 +258,7 @@ std::optional<TakeThumbs::Date> TakeThumbs::date(const std::string& path)
     // The page's order and counts ask for every take's date at each draw: a known date is served
     // without a look at the file (a new picture read of the take brings its new date).
     if (const auto found = m_dates.find(path); found != m_dates.end())
-        return found->second.value;
+        return found->second.date;
     const auto stamp = stampOf(path);
     const auto read = fileDate(path);
     if (stamp && read) {
@@ -268,10 +268,9 @@ std::optional<TakeThumbs::Date> TakeThumbs::date(const std::string& path)
     return read;
 }
 
-std::vector<TakeThumbs::ReadDate> TakeThumbs::readDates(const std::vector<std::string>& paths,
-    const std::stop_token& stop)
+TakeThumbs::Dates TakeThumbs::readDates(const std::vector<std::string>& paths, const std::stop_token& stop)
 {
-    std::vector<ReadDate> dates;
+    Dates dates;
     dates.reserve(paths.size());
     for (const std::string& path : paths) {
         if (stop.stop_requested())
@@ -288,17 +287,30 @@ std::vector<TakeThumbs::ReadDate> TakeThumbs::readDates(const std::vector<std::s
         // modification time, to the millisecond.
         const bool born = (status.stx_mask & STATX_BTIME) != 0 && (status.stx_btime.tv_sec != 0 || status.stx_btime.tv_nsec != 0);
         const std::int64_t ms = (born ? nanoseconds(status.stx_btime) : stamp.modifiedNs) / 1'000'000;
-        dates.push_back({path, stamp, Date(std::chrono::milliseconds(ms))});
+        dates.insert_or_assign(path, HeldDate {stamp, Date(std::chrono::milliseconds(ms))});
     }
     return dates;
 }
 
-void TakeThumbs::keepDates(const std::vector<ReadDate>& dates)
+void TakeThumbs::keepDates(Dates dates)
 {
-    for (const ReadDate& each : dates) {
-        if (m_dates.emplace(each.path, Stamped<Date> {each.stamp, each.date}).second)
+    if (dates.empty())
+        return;
+    // The held dates stay: whichever side is smaller is carried into the other.
+    if (dates.size() > m_dates.size()) {
+        for (auto& held : m_dates)
+            dates.insert_or_assign(held.first, held.second);
+        std::swap(m_dates, dates);
+        ++m_datesVersion;
+    } else {
+        bool kept = false;
+        for (auto& each : dates)
+            kept = m_dates.emplace(each.first, each.second).second || kept;
+        if (kept)
             ++m_datesVersion;
     }
+    // What is left is either what was already held or copies: it goes beside the main thread.
+    BackgroundTasks::release(std::move(dates));
 }
 
 const TakeThumbs::Info* TakeThumbs::info(const std::string& path) const
@@ -350,7 +362,7 @@ void TakeThumbs::store(const std::string& path, std::optional<Stamp> stamp, std:
         return;
     if (info->date) {
         const auto held = m_dates.find(path);
-        if (held == m_dates.end() || held->second.value != *info->date)
+        if (held == m_dates.end() || held->second.date != *info->date)
             ++m_datesVersion;
         m_dates[path] = {*stamp, *info->date};
     }

@@ -35,6 +35,7 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ostrel {
@@ -56,12 +57,14 @@ public:
         std::int64_t modifiedNs = 0;
         bool operator==(const Stamp&) const = default;
     };
-    // A file's date read on another thread, for `keepDates`.
-    struct ReadDate {
-        std::string path;
+    // A file's date as the cache holds it, with what the file was when it was read.
+    struct HeldDate {
         Stamp stamp;
         Date date;
+        bool operator==(const HeldDate&) const = default;
     };
+    // Dates by file path, as `readDates` reads them on another thread for `keepDates`.
+    using Dates = std::unordered_map<std::string, HeldDate>;
 
     // Room for about 130 pictures of the full thumbnail size.
     static constexpr std::size_t defaultBytes = std::size_t {64} << 20;
@@ -96,10 +99,11 @@ public:
     // The dates of the files as `date` reads them, for a list of thousands read off the main
     // thread; any thread. A file that gives none is left out, and so is every file after `stop` is
     // asked.
-    [[nodiscard]] static std::vector<ReadDate> readDates(const std::vector<std::string>& paths,
-        const std::stop_token& stop = {});
+    [[nodiscard]] static Dates readDates(const std::vector<std::string>& paths, const std::stop_token& stop = {});
     // Keeps the dates read elsewhere of the paths whose date is not held yet; a held one stays.
-    void keepDates(const std::vector<ReadDate>& dates);
+    // Into a cache that holds fewer, the read ones are taken whole, not copied one by one: the
+    // first read of a library of 100,000 takes lands without a pass over them on the main thread.
+    void keepDates(Dates dates);
     // Makes sure the thumbnail is stored or being read; `info` then answers it.
     void load(const std::string& path);
     // The stored thumbnail of the file as it is now; none before it is read or after eviction.
@@ -156,7 +160,7 @@ private:
 
     std::map<std::string, Stamped<Info>> m_infos;
     std::map<std::string, Stamped<std::uint64_t>> m_lengths;
-    std::map<std::string, Stamped<Date>> m_dates;
+    Dates m_dates;
     std::uint64_t m_datesVersion = 0;
     std::set<std::string> m_pending;
     std::set<std::string> m_pendingLengths;

@@ -12,7 +12,9 @@
 #include "Library/LibraryView.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -55,6 +57,14 @@ using TakeDate = std::chrono::system_clock::time_point;
 // The date of the take at a path; none when its file cannot be read.
 using TakeDates = std::function<std::optional<TakeDate>(const std::string& path)>;
 
+// How a view made from another by the page's own edit of a few takes differs from it: the takes at
+// `changed` (indices into the earlier view's takes) have new rows at their places, those at
+// `removed` are gone, and every other take is the earlier one, in the same order. Both ascending.
+struct LibraryTakeEdits {
+    std::vector<std::size_t> changed;
+    std::vector<std::size_t> removed;
+};
+
 namespace LibraryCollections {
 
 // Seven calendar days before `now` in the local calendar (daylight saving applied); `now` when the
@@ -72,6 +82,12 @@ struct Counts {
     int recent = 0;
     int unfiled = 0;
     std::unordered_map<std::string, int> folders; // by folder id; a folder with no live take is absent
+    // The dates of the live takes that have one, oldest first: `recent` under a later cutoff is
+    // counted from them without a look at any take (the cutoff moves every second).
+    std::vector<TakeDate> dated;
+
+    // The counts under another cutoff.
+    void setCutoff(TakeDate cutoff);
 
     // The live takes of a collection; 0 for the trash, whatever it holds.
     [[nodiscard]] int of(const LibraryCollection& collection) const;
@@ -83,6 +99,24 @@ struct Counts {
 // The takes are those of `library`, valid while it is.
 [[nodiscard]] std::vector<const LibraryTake*> shownTakes(const LibraryView& library, const LibraryCollection& collection,
     const LibraryFilters& filters, const TakeDates& dates, TakeDate cutoff);
+
+// The index in the later view of the earlier view's take at `index`; none for a removed take.
+[[nodiscard]] std::optional<std::size_t> editedIndex(const LibraryTakeEdits& edits, std::size_t index);
+
+// `shown`, the shown takes of `before`, carried over to `after` (made from `before` by `edits`)
+// under the same collection, filters, dates and cutoff: exactly what shownTakes() gives for
+// `after`, but the takes that did not change keep their places without a look at their dates, and
+// only a changed take is placed anew (where it passes; `placed`, when given, gets those). The takes
+// are those of `after`.
+[[nodiscard]] std::vector<const LibraryTake*> reshownTakes(const std::vector<const LibraryTake*>& shown,
+    const LibraryView& before, const LibraryView& after, const LibraryTakeEdits& edits,
+    const LibraryCollection& collection, const LibraryFilters& filters, const TakeDates& dates, TakeDate cutoff,
+    std::vector<const LibraryTake*>* placed = nullptr);
+
+// `counts`, the counts of `before`, carried over to `after` in the same way: only the changed and
+// removed takes are counted again.
+[[nodiscard]] Counts recounted(Counts counts, const LibraryView& before, const LibraryView& after,
+    const LibraryTakeEdits& edits, const TakeDates& dates, TakeDate cutoff);
 
 // "All takes", "Recent", "Unfiled", "Trash", or the folder's label ("Folder" for a folder the
 // catalog no longer holds).
@@ -96,6 +130,14 @@ struct Counts {
 
 // The tags of the live takes, each once, in code-point order.
 [[nodiscard]] std::vector<std::string> liveTags(const LibraryView& library);
+
+// How many times the live takes carry each tag; its keys are liveTags().
+using TagCounts = std::map<std::string, int>;
+[[nodiscard]] TagCounts tagCounts(const LibraryView& library);
+[[nodiscard]] std::vector<std::string> liveTags(const TagCounts& counts);
+// `counts`, of `before`, carried over to `after` as recounted() carries the counts.
+[[nodiscard]] TagCounts retagged(TagCounts counts, const LibraryView& before, const LibraryView& after,
+    const LibraryTakeEdits& edits);
 
 } // namespace LibraryCollections
 } // namespace ostrel

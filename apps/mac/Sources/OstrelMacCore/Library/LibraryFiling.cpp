@@ -130,7 +130,7 @@ static std::vector<TakeLayout::MovePair> pairsOf(const std::vector<TakeLayout::M
 }
 
 LibraryFiling LibraryDesk::fileSelection(const LegacyPaths& paths, const std::vector<std::string>& picked,
-    std::string_view folderID, FileManager& fileManager)
+    std::string_view folderID, FileManager& fileManager, LibraryScope scope, bool followSequences)
 {
     std::vector<std::function<void()>> undos;
     std::vector<TakeLayout::Move> moves;
@@ -152,11 +152,12 @@ LibraryFiling LibraryDesk::fileSelection(const LegacyPaths& paths, const std::ve
                 }
                 LibraryRules::fileTake(catalog, relocated.path, folder, std::nullopt, std::nullopt);
             }
-        });
+        }, scope);
     } catch (const std::exception&) {
         undoAndRethrow(undos, moves, fileManager);
     }
-    (void)EditSequence::followMoves(moves, root, fileManager);
+    if (followSequences)
+        (void)EditSequence::followMoves(moves, root, fileManager);
     return {std::move(view), std::move(moves)};
 }
 

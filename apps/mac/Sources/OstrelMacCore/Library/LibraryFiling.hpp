@@ -10,6 +10,7 @@
 
 #include "Takes/TakeLayout.hpp"
 #include "Home/LibraryError.hpp"
+#include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 
 #include <nlohmann/json_fwd.hpp>
@@ -54,8 +55,10 @@ namespace LibraryDesk {
 
 // Files the picked takes in order; a later take inside a folder that an earlier move carried
 // away is found at its new place. The sequences under the recording folder then follow the moves.
+// The view is of `scope`. Following the sequences reads every take's edits (seconds in a big
+// library): without `followSequences` the caller has them follow the moves (EditSequence::followMoves).
 LibraryFiling fileSelection(const LegacyPaths& paths, const std::vector<std::string>& picked, std::string_view folderID,
-    FileManager& fileManager);
+    FileManager& fileManager, LibraryScope scope = LibraryScope::disk, bool followSequences = true);
 
 // Files one take with its category and tags (LibraryRules::fileTake); an absent argument leaves
 // that part of the take alone, and without a folder no file moves. Neither returns the moves nor

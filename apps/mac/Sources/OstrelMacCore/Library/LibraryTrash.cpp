@@ -143,9 +143,11 @@ void LibraryRules::emptyTrash(nlohmann::json& catalog, bool confirm)
     catalog["trash"] = nlohmann::json::array();
 }
 
-LibraryView LibraryDesk::trashTake(const LegacyPaths& paths, std::string_view path, FileManager& fileManager)
+LibraryView LibraryDesk::trashTake(const LegacyPaths& paths, std::string_view path, FileManager& fileManager,
+    LibraryScope scope)
 {
-    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { (void)LibraryRules::trashTake(catalog, path); });
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { (void)LibraryRules::trashTake(catalog, path); },
+        scope);
 }
 
 LibraryView LibraryDesk::trashProject(const LegacyPaths& paths, std::string_view id, FileManager& fileManager)

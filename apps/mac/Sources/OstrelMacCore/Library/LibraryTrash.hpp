@@ -7,6 +7,7 @@
 // transaction's own failures. Caller's thread.
 #pragma once
 
+#include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 
 #include <nlohmann/json_fwd.hpp>
@@ -60,7 +61,9 @@ struct LibraryRestore {
 };
 
 namespace LibraryDesk {
-LibraryView trashTake(const LegacyPaths& paths, std::string_view path, FileManager& fileManager);
+// The view is of `scope`.
+LibraryView trashTake(const LegacyPaths& paths, std::string_view path, FileManager& fileManager,
+    LibraryScope scope = LibraryScope::disk);
 LibraryView trashProject(const LegacyPaths& paths, std::string_view id, FileManager& fileManager);
 LibraryRestore restore(const LegacyPaths& paths, std::string_view id, FileManager& fileManager);
 LibraryView emptyTrash(const LegacyPaths& paths, bool confirm, FileManager& fileManager);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 namespace ostrel {
 namespace {
@@ -111,6 +112,99 @@ TEST(LibraryCollection, FiltersByTagCategoryAndTranscript)
     for (const auto& each : cases) {
         SCOPED_TRACE(each.label);
         EXPECT_EQ(paths(LibraryCollections::shownTakes(view, LC::all(), each.filters, none, cutoff)), each.shown);
+    }
+}
+
+// Forty takes: some filed, some undated, many sharing a date (their order is by path), titles a
+// transcript query finds in some.
+LibraryView manyTakes()
+{
+    LibraryView view;
+    for (int index = 0; index < 40; ++index) {
+        LibraryTake each = take("/t/take-" + std::to_string(10 + index) + ".mov", index % 3 ? "folder-1" : "",
+            {"tag-" + std::to_string(index % 4)});
+        if (index == 22)
+            each.tags.push_back("only-22");
+        each.title = index % 5 ? "Take" : "needle";
+        view.takes.push_back(std::move(each));
+    }
+    return view;
+}
+
+// Four dates, by the last digit of the take's number, wherever its file is; the oldest not recent.
+TakeDate dateOf(const std::string& path)
+{
+    return now - std::chrono::hours(60 * (path[path.size() - 5] % 4));
+}
+
+// A view carried over a rename, a filing or a trash gives exactly the order, the counts and the
+// tags worked out anew, in every collection either way round, and reads the dates of a few takes, not of all.
+TEST(LibraryCollection, AnEditOfAFewTakesIsCarriedOverAsWorkedOutAnew)
+{
+    const LibraryView before = manyTakes();
+    int lookups = 0;
+    const TakeDates dates = [&lookups](const std::string& path) -> std::optional<TakeDate> {
+        ++lookups;
+        if (path.ends_with("7.mov"))
+            return std::nullopt;
+        return dateOf(path);
+    };
+    const auto renamed = [](LibraryTake take, std::string title) {
+        take.title = std::move(title);
+        return take;
+    };
+    const auto filed = [](LibraryTake take) {
+        take.path = "/t/folder-1/" + take.path.substr(3);
+        take.folderID = "folder-1";
+        return take;
+    };
+    const struct {
+        const char* label;
+        LibraryTakeEdits edits;
+        std::vector<LibraryTake> rows; // the changed ones' new rows
+    } cases[] = {
+        {"a rename the transcript query now finds", {{7}, {}}, {renamed(before.takes[7], "a needle")}},
+        {"a rename the query no longer finds", {{5}, {}}, {renamed(before.takes[5], "Haystack")}},
+        {"a filing that moves the take to a new path and folder", {{9}, {}}, {filed(before.takes[9])}},
+        {"two takes trashed", {{}, {0, 22}}, {}},
+        {"a filing beside a trash", {{3, 30}, {4}}, {filed(before.takes[3]), filed(before.takes[30])}},
+    };
+    const LibraryFilters query {"", "", "needle", true};
+    for (const auto& each : cases) {
+        LibraryView after = before;
+        for (std::size_t changed = 0; changed < each.edits.changed.size(); ++changed)
+            after.takes[each.edits.changed[changed]] = each.rows[changed];
+        for (auto removed = each.edits.removed.rbegin(); removed != each.edits.removed.rend(); ++removed)
+            after.takes.erase(after.takes.begin() + static_cast<std::ptrdiff_t>(*removed));
+        for (const LC& collection : {LC::all(), LC::recent(), LC::unfiled(), LC::folder("folder-1")}) {
+            for (LibraryFilters filters : {LibraryFilters {}, query}) {
+                for (const bool newestFirst : {true, false}) {
+                    SCOPED_TRACE(std::string(each.label) + ", " + LibraryCollections::collectionTitle(before, collection)
+                        + (filters.isSet() ? ", the query" : "") + (newestFirst ? ", newest first" : ", oldest first"));
+                    filters.newestFirst = newestFirst;
+                    const auto shown = LibraryCollections::shownTakes(before, collection, filters, dates, cutoff);
+                    lookups = 0;
+                    const auto carried = LibraryCollections::reshownTakes(shown, before, after, each.edits, collection,
+                        filters, dates, cutoff);
+                    EXPECT_LE(lookups, 20) << "the dates of a few takes, not of every one";
+                    EXPECT_EQ(paths(carried), paths(LibraryCollections::shownTakes(after, collection, filters, dates, cutoff)));
+                    for (const LibraryTake* take : carried)
+                        EXPECT_TRUE(take >= after.takes.data() && take < after.takes.data() + after.takes.size())
+                            << "a take of the later view";
+                }
+            }
+        }
+        // Counted at a cutoff a day earlier: the recent ones follow the later one.
+        auto counted = LibraryCollections::recounted(LibraryCollections::counts(before, dates, cutoff - 24h), before,
+            after, each.edits, dates, cutoff);
+        const auto fresh = LibraryCollections::counts(after, dates, cutoff);
+        SCOPED_TRACE(each.label);
+        EXPECT_EQ(std::tuple(counted.all, counted.recent, counted.unfiled, counted.folders, counted.dated),
+            std::tuple(fresh.all, fresh.recent, fresh.unfiled, fresh.folders, fresh.dated));
+        counted.setCutoff(cutoff + 100h);
+        EXPECT_EQ(counted.recent, LibraryCollections::counts(after, dates, cutoff + 100h).recent);
+        EXPECT_EQ(LibraryCollections::retagged(LibraryCollections::tagCounts(before), before, after, each.edits),
+            LibraryCollections::tagCounts(after));
     }
 }
 

@@ -165,20 +165,31 @@ TEST(TakeThumbs, KeepsDatesReadElsewhereWithoutReplacingHeldOnes)
     const auto heldDate = thumbs.date(held);
     ASSERT_TRUE(heldDate);
 
-    std::vector<TakeThumbs::ReadDate> dates = TakeThumbs::readDates({held, read, missing});
+    TakeThumbs::Dates dates = TakeThumbs::readDates({held, read, missing});
     ASSERT_EQ(dates.size(), 2u) << "a missing file gives no date";
-    EXPECT_EQ(dates[1].path, read);
-    EXPECT_EQ(dates[0].date, *heldDate) << "the date `date` reads";
-    EXPECT_EQ(dates[1].date, thumbs.date(read));
-    dates[0].date = *heldDate + 1h;
-    dates[1].date += 2h;
+    ASSERT_TRUE(dates.count(held) && dates.count(read));
+    EXPECT_EQ(dates[held].date, *heldDate) << "the date `date` reads";
+    EXPECT_EQ(dates[read].date, thumbs.date(read));
+    dates[held].date = *heldDate + 1h;
+    dates[read].date += 2h;
+    const TakeThumbs::Date readDate = dates[read].date;
+    // Kept into a cache that holds fewer dates, and into one that holds more.
     TakeThumbs fresh;
     (void)fresh.date(held);
     const std::uint64_t before = fresh.datesVersion();
     fresh.keepDates(dates);
     EXPECT_EQ(fresh.datesVersion(), before + 1);
     EXPECT_EQ(fresh.date(held), heldDate) << "a held date stays";
-    EXPECT_EQ(fresh.date(read), dates[1].date) << "a kept date is served as it was read";
+    EXPECT_EQ(fresh.date(read), readDate) << "a kept date is served as it was read";
+    const auto other = (TestHome::path() / "other.mp4").string();
+    testing::writeText(other, "other");
+    const auto otherDate = thumbs.date(other);
+    (void)fresh.date(other);
+    const std::uint64_t full = fresh.datesVersion();
+    fresh.keepDates({{read, {{}, readDate + 1h}}});
+    EXPECT_EQ(fresh.datesVersion(), full) << "nothing new was kept";
+    EXPECT_EQ(fresh.date(read), readDate);
+    EXPECT_EQ(fresh.date(other), otherDate);
 }
 
 } // namespace

@@ -242,6 +242,90 @@ TEST(LibraryPageTests, TheOrderAndCountsAreKeptUntilWhatTheyDependOnChanges)
     EXPECT_EQ(paths(*model.shown()), (std::vector {takes[1]}));
 }
 
+// The takes of a view by path, for a comparison that leaves out where the catalog keeps its rows.
+std::vector<LibraryTake> byPath(std::vector<LibraryTake> takes)
+{
+    std::sort(takes.begin(), takes.end(), [](const LibraryTake& a, const LibraryTake& b) { return a.path < b.path; });
+    return takes;
+}
+
+// A rename, a filing and a trash show the takes, their order and their counts just as the library
+// read afresh from disk gives them, and read the dates of the takes they touched, not of every take.
+TEST(LibraryPageTests, ARenameAFilingAndATrashShowTheListAsReadAfreshFromTheDatesOfTheTakesTouched)
+{
+    Studio studio;
+    for (int index = 0; index < 30; ++index)
+        testing::writeText(studio.shelf.paths.dotOstrel() / "loose-takes" / fmt::format("take-20261217-{:04d}.mp4", 1000 + index),
+            "movie");
+    int lookups = 0;
+    // By the file's name, wherever a filing put it: five dates, shared by many takes.
+    const TakeDates dates = [&lookups](const std::string& path) -> std::optional<TakeDate> {
+        ++lookups;
+        return today - std::chrono::minutes(fs::path(path).stem().string().back() % 5);
+    };
+    FakePlayer player;
+    LibraryPageModel::Services services {*studio.rig.notifications, player, FileManager::standard(),
+        testing::TestHome::path(), "/home/al", dates, [] { return today; }, {}};
+    services.datesVersion = [] { return std::uint64_t {7}; };
+    LibraryPageModel model({studio.menu.captures(), studio.menu.recovery(), studio.menu.pages(), studio.menu.catalog()},
+        "A", true, std::move(services));
+    ASSERT_TRUE(testing::untilHandled([&model] { return model.loaded(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(model.shown()->size(), 32U);
+    (void)model.counts();
+    const auto expectAsReadAfresh = [&](const std::string& label) {
+        SCOPED_TRACE(label);
+        const LibraryView disk = LibraryDesk::load(studio.shelf.paths, FileManager::standard());
+        EXPECT_EQ(byPath(model.library().takes), byPath(disk.takes));
+        const auto cutoff = LibraryCollections::recentCutoff(today);
+        for (const LibraryCollection& collection : {LibraryCollection::all(), LibraryCollection::unfiled(),
+                 LibraryCollection::folder(disk.folders.front().id)}) {
+            model.choose(collection);
+            EXPECT_EQ(livePaths(model), [&] {
+                std::vector<std::string> paths;
+                for (const LibraryTake* take : LibraryCollections::shownTakes(disk, collection, model.filters(), dates, cutoff))
+                    paths.push_back(take->path);
+                return paths;
+            }());
+            EXPECT_EQ(model.counts().of(collection),
+                LibraryCollections::counts(disk, dates, cutoff).of(collection));
+        }
+        model.choose(LibraryCollection::all());
+        (void)model.shown();
+        (void)model.counts();
+    };
+
+    lookups = 0;
+    model.nameTake(*model.shown()->takes[5], /*renaming=*/true);
+    model.setNameDraft("Demo");
+    model.renameNamedTake();
+    ASSERT_EQ(model.message(), "Name saved. The file stays where it is.");
+    (void)model.shown();
+    (void)model.counts();
+    EXPECT_LE(lookups, 12) << "a rename";
+    expectAsReadAfresh("a rename");
+
+    lookups = 0;
+    for (const std::size_t index : {std::size_t {3}, std::size_t {20}})
+        model.togglePick(model.shown()->takes[index]->path);
+    model.moveSelected(model.library().folders.front().id);
+    ASSERT_EQ(model.message(), "Filed in Demos. The movie moved on disk.");
+    (void)model.shown();
+    (void)model.counts();
+    EXPECT_LE(lookups, 24) << "a filing";
+    expectAsReadAfresh("a filing");
+
+    model.clearPicks();
+    lookups = 0;
+    for (const std::size_t index : {std::size_t {0}, std::size_t {17}})
+        model.togglePick(model.shown()->takes[index]->path);
+    model.trashSelectedTakes();
+    ASSERT_EQ(model.message(), "Trashed the picked takes. The movies stay on disk.");
+    (void)model.shown();
+    (void)model.counts();
+    EXPECT_LE(lookups, 12) << "a trash";
+    expectAsReadAfresh("a trash");
+}
+
 // The model is made without reading the library: the page is drawn at once, neither empty nor
 // counted, and filled with its cards and counts when the first read lands.
 TEST(LibraryPageTests, ThePageIsDrawnAtOnceAndFilledWhenTheFirstReadLands)

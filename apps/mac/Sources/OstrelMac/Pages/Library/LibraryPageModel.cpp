@@ -53,6 +53,7 @@
 #include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
 #include "Support/UUID.hpp"
+#include "Takes/EditSequence.hpp"
 #include "Takes/TakeEditor.hpp"
 #include "Takes/TakeLayout.hpp"
 
@@ -69,6 +70,9 @@ namespace {
 
 constexpr int refreshMs = 3000;
 constexpr int clickLoopMs = 100;
+// From this many takes an edit starts from a copy of the view made beside the main thread: copying
+// 100,000 takes there would hold the window for tens of milliseconds at each rename.
+constexpr std::size_t spareCopyFrom = 10'000;
 
 // The copies of damaged move logs whose note the user dismissed, by their stamps: a copy kept
 // later (another damaged log replaced) has another stamp and is said again.
@@ -154,7 +158,8 @@ LibraryPageModel::~LibraryPageModel()
 {
     for (NotificationCenter::Token token : m_observers)
         m_services.notifications.removeObserver(token);
-    BackgroundTasks::release(std::tuple(std::move(m_library), std::move(m_shownTakes), std::move(m_shownLength)));
+    BackgroundTasks::release(std::tuple(std::move(m_library), std::move(m_shownTakes), std::move(m_shownLength),
+        std::move(m_spareOf), std::move(m_spareTakes)));
 }
 
 void LibraryPageModel::observe()
@@ -402,7 +407,7 @@ void LibraryPageModel::launchPass(std::vector<std::string> open, LibraryStamp st
     const bool readDates = m_services.thumbs && !m_loaded;
     background.launch([self, &main, &files = m_services.fileManager, paths = paths(), open = std::move(open),
                           queue = uploadQueueFile(), stamp = std::move(stamp), edits = m_libraryEdits,
-                          generation, readDates]() mutable {
+                          generation, readDates, shownBefore = m_library]() mutable {
         std::optional<RefreshRead> read;
         std::string failure;
         const std::stop_token unread = BackgroundTasks::unreadWorkStop();
@@ -410,6 +415,8 @@ void LibraryPageModel::launchPass(std::vector<std::string> open, LibraryStamp st
             read = readRefresh(paths, open, queue, files, unread);
             if (!read)
                 return;
+            read->shownBefore = std::move(shownBefore);
+            compareWithShown(*read);
             if (readDates && !unread.stop_requested()) {
                 std::vector<std::string> takes;
                 takes.reserve(read->library.takes.size());
@@ -453,6 +460,15 @@ void LibraryPageModel::launchPass(std::vector<std::string> open, LibraryStamp st
     });
 }
 
+void LibraryPageModel::compareWithShown(RefreshRead& read)
+{
+    // Most passes find the library as the page shows it: the view is compared here, beside the
+    // main thread, and the copy read is let go here too.
+    read.unchanged = read.shownBefore && read.library == *read.shownBefore;
+    if (read.unchanged)
+        read.library = {};
+}
+
 void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
 {
     const TakeLayout::Report& report = read.report;
@@ -474,7 +490,10 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
     std::string layoutProblem = report.keptCopy ? std::string() : report.problem;
     std::string replacedLog
         = report.keptCopy && !isDismissedCopy(*m_services.defaults, *report.keptCopy) ? report.problem : std::string();
-    const bool same = m_loaded && !moved && !m_opened && edits == m_libraryEdits && read.library == *m_library
+    // The shown view stays while the pass read just what it holds, and with it the page's order,
+    // counts and cards.
+    const bool unchanged = edits == m_libraryEdits && read.unchanged && read.shownBefore == m_library;
+    const bool same = m_loaded && !moved && !m_opened && unchanged
         && read.uploads == m_uploads && read.uploadQueueProblem == m_uploadQueueProblem
         && layoutProblem == m_layoutProblem && replacedLog == m_replacedLogNote
         && read.dataFolderLost == m_dataFolderLost;
@@ -483,9 +502,11 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
         return;
     const bool first = !m_loaded;
     if (m_services.thumbs)
-        m_services.thumbs->keepDates(read.dates);
+        m_services.thumbs->keepDates(std::move(read.dates));
     // A catalog edit of the page since the pass began holds the newer view; the next pass reads on.
-    if (edits == m_libraryEdits)
+    if (unchanged)
+        m_loaded = true;
+    else if (edits == m_libraryEdits)
         setLibrary(std::move(read.library));
     else
         m_lastStamp.reset();
@@ -523,9 +544,117 @@ void LibraryPageModel::showLibrary(LibraryView view)
 
 void LibraryPageModel::setLibrary(LibraryView view)
 {
-    m_library = std::make_shared<const LibraryView>(std::move(view));
+    // Whoever lets go of a view last (the page, a card list, a pass), it is freed beside the main
+    // thread: freeing 100,000 takes there would hold the window, and a quit behind it.
+    m_library = std::shared_ptr<const LibraryView>(new LibraryView(std::move(view)),
+        [](const LibraryView* gone) { BackgroundTasks::release(std::unique_ptr<const LibraryView>(gone)); });
     m_loaded = true;
     ++m_libraryVersion;
+    prepareSpare();
+}
+
+void LibraryPageModel::prepareSpare()
+{
+    m_spareOf.reset();
+    BackgroundTasks::release(std::exchange(m_spareTakes, {}));
+    if (m_library->takes.size() < spareCopyFrom)
+        return;
+    const QPointer<LibraryPageModel> self(this);
+    BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
+    MainExecutor& main = m_services.mainExecutor ? *m_services.mainExecutor : QtMainExecutor::shared();
+    background.launch([self, &main, view = m_library] {
+        if (BackgroundTasks::unreadWorkStop().stop_requested())
+            return;
+        auto takes = std::make_shared<std::vector<LibraryTake>>(view->takes);
+        main.post([self, view, takes] {
+            if (!self || self->m_library != view) {
+                BackgroundTasks::release(std::move(*takes));
+                return;
+            }
+            self->m_spareOf = view;
+            self->m_spareTakes = std::move(*takes);
+        });
+    });
+}
+
+std::optional<std::size_t> LibraryPageModel::takeIndex(const std::string& path) const
+{
+    const LibraryTake* take = takeAt(path);
+    if (!take)
+        return std::nullopt;
+    return static_cast<std::size_t>(take - m_library->takes.data());
+}
+
+void LibraryPageModel::showEdited(LibraryView written, const LibraryTakeEdits& edits, std::vector<LibraryTake> rows)
+{
+    assert(rows.size() == edits.changed.size() && "a row for each changed take");
+    const std::shared_ptr<const LibraryView> before = m_library;
+    std::vector<LibraryTake> takes;
+    if (m_spareOf == before) {
+        takes = std::move(m_spareTakes);
+        for (auto removed = edits.removed.rbegin(); removed != edits.removed.rend(); ++removed)
+            takes.erase(takes.begin() + static_cast<std::ptrdiff_t>(*removed));
+    } else {
+        takes.reserve(before->takes.size() - edits.removed.size());
+        std::size_t removed = 0;
+        for (std::size_t index = 0; index < before->takes.size(); ++index) {
+            if (removed < edits.removed.size() && edits.removed[removed] == index) {
+                ++removed;
+                continue;
+            }
+            takes.push_back(before->takes[index]);
+        }
+    }
+    m_spareOf.reset();
+    for (std::size_t each = 0; each < edits.changed.size(); ++each) {
+        if (const std::optional<std::size_t> later = LibraryCollections::editedIndex(edits, edits.changed[each]))
+            takes[*later] = std::move(rows[each]);
+    }
+    // The catalog's own rows are let go beside the main thread.
+    BackgroundTasks::release(std::exchange(written.takes, std::move(takes)));
+    // What was worked out for the view before, under the dates and the cutoff of now, is carried
+    // over; anything else is worked out anew when asked.
+    Basis then = basis();
+    const bool countsHeld = then.dates && m_countsBasis && m_countsBasis->library == then.library
+        && m_countsBasis->dates == then.dates;
+    if (m_collection.kind != LibraryCollection::Kind::recent)
+        then.cutoff = {};
+    const bool shownHeld = m_shownTakes && m_shownTakes->library == before && then.dates && m_shownBasis == then
+        && m_shownCollection == m_collection && m_shownFilters == filters();
+    const bool tagsHeld = m_tagsVersion == then.library;
+    showLibrary(std::move(written));
+    if (tagsHeld) {
+        m_tagCounts = LibraryCollections::retagged(std::move(m_tagCounts), *before, *m_library, edits);
+        m_tagsVersion = m_libraryVersion;
+    }
+    const TakeDate cutoff = LibraryCollections::recentCutoff(m_services.now());
+    if (shownHeld) {
+        auto made = std::make_shared<ShownTakes>();
+        made->library = m_library;
+        std::vector<const LibraryTake*> placed;
+        made->takes = LibraryCollections::reshownTakes(m_shownTakes->takes, *before, *m_library, edits, m_collection,
+            m_shownFilters, m_services.takeDates, cutoff, &placed);
+        // The added-up length follows the same takes.
+        if (m_services.thumbs) {
+            std::vector<std::string> gone;
+            for (const std::vector<std::size_t>* touched : {&edits.changed, &edits.removed}) {
+                for (const std::size_t index : *touched)
+                    gone.push_back(before->takes[index].path);
+            }
+            std::vector<std::string> came;
+            for (const LibraryTake* take : placed)
+                came.push_back(take->path);
+            m_shownLength.follow(m_shownTakes, made, gone, came, *m_services.thumbs);
+        }
+        m_shownTakes = std::move(made);
+        m_shownBasis->library = m_libraryVersion;
+        m_shownBasis->dates = m_services.datesVersion();
+    }
+    if (countsHeld) {
+        m_counts = LibraryCollections::recounted(std::move(m_counts), *before, *m_library, edits, m_services.takeDates,
+            cutoff);
+        m_countsBasis = basis();
+    }
 }
 
 void LibraryPageModel::openPendingRecovery()
@@ -571,6 +700,12 @@ const LibraryCollections::Counts& LibraryPageModel::counts() const
     Basis now = basis();
     if (now.dates && m_countsBasis == now)
         return m_counts;
+    // The cutoff moves every second: only the recent count follows it.
+    if (now.dates && m_countsBasis && m_countsBasis->library == now.library && m_countsBasis->dates == now.dates) {
+        m_counts.setCutoff(LibraryCollections::recentCutoff(m_services.now()));
+        m_countsBasis = now;
+        return m_counts;
+    }
     m_counts = LibraryCollections::counts(*m_library, m_services.takeDates, LibraryCollections::recentCutoff(m_services.now()));
     // Reading the dates may have moved their version: the counts hold from here on.
     now.dates = m_services.datesVersion ? std::optional(m_services.datesVersion()) : std::nullopt;
@@ -611,7 +746,11 @@ std::string LibraryPageModel::storageFolderText() const
 
 std::vector<std::string> LibraryPageModel::liveTags() const
 {
-    return LibraryCollections::liveTags(*m_library);
+    if (m_tagsVersion != m_libraryVersion) {
+        m_tagCounts = LibraryCollections::tagCounts(*m_library);
+        m_tagsVersion = m_libraryVersion;
+    }
+    return LibraryCollections::liveTags(m_tagCounts);
 }
 
 void LibraryPageModel::choose(const LibraryCollection& collection)
@@ -831,20 +970,21 @@ void LibraryPageModel::renameNamedTake()
     // alone and keeps what the disk told it. Completing the view from the disk again walks every
     // take's folder, which in a library of 100,000 takes held the window (and a quit behind it)
     // for seconds: the refresh that the catalog's change starts does that off the main thread.
-    std::string saved = trimmed(m_nameDraft);
+    // The rule keeps the trimmed name; the edit's view is of the offers alone, not of the
+    // catalog's every row, and a rename leaves the trash as it is.
+    const std::string saved = trimmed(m_nameDraft);
     try {
-        const LibraryView written = LibraryDesk::edit(paths(), m_services.fileManager, {},
-            [&](nlohmann::json& catalog) { LibraryRules::renameTake(catalog, path, m_nameDraft); }, LibraryScope::catalog);
-        const auto row = std::find_if(written.takes.begin(), written.takes.end(),
-            [&path](const LibraryTake& take) { return take.path == path; });
-        if (row != written.takes.end())
-            saved = row->title;
-        LibraryView shown = *m_library;
-        for (LibraryTake& take : shown.takes) {
-            if (take.path == path)
-                take.title = saved;
+        LibraryView written = LibraryDesk::edit(paths(), m_services.fileManager, {},
+            [&](nlohmann::json& catalog) { LibraryRules::renameTake(catalog, path, m_nameDraft); }, LibraryScope::offers);
+        written.trash = m_library->trash;
+        LibraryTakeEdits edits;
+        std::vector<LibraryTake> rows;
+        if (const std::optional<std::size_t> index = takeIndex(path)) {
+            edits.changed.push_back(*index);
+            rows.push_back(m_library->takes[*index]);
+            rows.back().title = saved;
         }
-        showLibrary(std::move(shown));
+        showEdited(std::move(written), edits, std::move(rows));
     } catch (const std::exception& error) {
         fail(error);
         emit changed();
@@ -914,9 +1054,9 @@ void LibraryPageModel::moveSelected(const std::string& folderID)
         }
     }
     try {
-        const LibraryFiling filing
-            = LibraryDesk::fileSelection(paths(), m_pickedTakes, folderID, m_services.fileManager);
-        applyFiling(filing);
+        LibraryFiling filing = LibraryDesk::fileSelection(paths(), m_pickedTakes, folderID,
+            m_services.fileManager, LibraryScope::catalog, /*followSequences=*/false);
+        applyFiling(std::move(filing), m_pickedTakes);
         m_message = LibraryMove::notice(label);
     } catch (const std::exception& error) {
         showLibrary(LibraryDesk::load(paths(), m_services.fileManager));
@@ -931,9 +1071,9 @@ void LibraryPageModel::moveNamedTake(const LibraryFolder& folder)
         return;
     const std::string label = LibraryCollections::folderButtonLabel(folder);
     try {
-        const LibraryFiling filing
-            = LibraryDesk::fileSelection(paths(), {m_namingPath}, folder.id, m_services.fileManager);
-        applyFiling(filing);
+        LibraryFiling filing = LibraryDesk::fileSelection(paths(), {m_namingPath}, folder.id,
+            m_services.fileManager, LibraryScope::catalog, /*followSequences=*/false);
+        applyFiling(std::move(filing), {m_namingPath});
         m_message = LibraryMove::notice(label);
     } catch (const std::exception& error) {
         fail(error);
@@ -941,9 +1081,32 @@ void LibraryPageModel::moveNamedTake(const LibraryFolder& folder)
     emit changed();
 }
 
-void LibraryPageModel::applyFiling(const LibraryFiling& filing)
+void LibraryPageModel::applyFiling(LibraryFiling filing, const std::vector<std::string>& filed)
 {
-    showLibrary(filing.view);
+    // Each filed take's row is the catalog's, at its new path; it keeps the words the disk gave it.
+    LibraryTakeEdits edits;
+    std::vector<std::pair<std::size_t, LibraryTake>> changed;
+    for (const std::string& path : filed) {
+        const std::optional<std::size_t> index = takeIndex(path);
+        const std::string now = TakeLayout::rewritten(path, filing.moves);
+        const auto row = std::find_if(filing.view.takes.begin(), filing.view.takes.end(),
+            [&now](const LibraryTake& take) { return take.path == now; });
+        if (!index || row == filing.view.takes.end())
+            continue;
+        LibraryTake take = *row;
+        take.transcript = m_library->takes[*index].transcript;
+        changed.emplace_back(*index, std::move(take));
+    }
+    std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<LibraryTake> rows;
+    for (auto& [index, take] : changed) {
+        if (!edits.changed.empty() && edits.changed.back() == index)
+            continue;
+        edits.changed.push_back(index);
+        rows.push_back(std::move(take));
+    }
+    showEdited(std::move(filing.view), edits, std::move(rows));
+    followSequences(filing.moves);
     try {
         (void)UploadDesk::followMoves(filing.moves, paths(), m_services.fileManager);
     } catch (const std::exception&) {
@@ -963,6 +1126,23 @@ void LibraryPageModel::applyFiling(const LibraryFiling& filing)
         m_seenFilings.insert(notice->id);
         m_filingCursor = notice->id;
     }
+}
+
+void LibraryPageModel::followSequences(std::vector<TakeLayout::Move> moves)
+{
+    if (moves.empty())
+        return;
+    // It reads every take's edits: seconds in a big library, beside the main thread. It writes
+    // what the user made, so a quit waits for it.
+    BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
+    const std::filesystem::path root = LibraryDesk::storageFolder(paths(), m_services.fileManager);
+    background.launch([moves = std::move(moves), root, &files = m_services.fileManager] {
+        try {
+            (void)EditSequence::followMoves(moves, root, files);
+        } catch (const std::exception& error) {
+            Log::write("Library: the sequences did not follow a filing: " + std::string(error.what()));
+        }
+    });
 }
 
 void LibraryPageModel::followOtherFilings()
@@ -1099,16 +1279,13 @@ void LibraryPageModel::trashSelectedTakes()
         return;
     const std::string openPath = m_opened ? m_opened->path : std::string();
     const std::string namedPath = m_namingPath;
-    LibraryView view = *m_library;
     try {
-        for (const std::string& path : m_pickedTakes)
-            view = LibraryDesk::trashTake(paths(), path, m_services.fileManager);
+        trashTakes(m_pickedTakes);
     } catch (const std::exception& error) {
         fail(error);
         emit changed();
         return;
     }
-    showLibrary(std::move(view));
     const std::vector<std::string> batch = std::exchange(m_pickedTakes, {});
     if (LibraryTrashSelected::drops(openPath, batch))
         closeTake();
@@ -1119,6 +1296,21 @@ void LibraryPageModel::trashSelectedTakes()
     }
     m_message = LibraryTrashSelected::notice();
     emit changed();
+}
+
+void LibraryPageModel::trashTakes(const std::vector<std::string>& paths)
+{
+    LibraryView written;
+    LibraryTakeEdits edits;
+    for (const std::string& path : paths) {
+        written = LibraryDesk::trashTake(this->paths(), path, m_services.fileManager, LibraryScope::catalog);
+        if (const std::optional<std::size_t> index = takeIndex(path))
+            edits.removed.push_back(*index);
+    }
+    std::sort(edits.removed.begin(), edits.removed.end());
+    edits.removed.erase(std::unique(edits.removed.begin(), edits.removed.end()), edits.removed.end());
+    if (!paths.empty())
+        showEdited(std::move(written), edits, {});
 }
 
 // --- Trash and storage. ---
@@ -1366,7 +1558,7 @@ void LibraryPageModel::moveOpenTakeToTrash()
         return;
     const std::string named = m_namingPath;
     try {
-        showLibrary(LibraryDesk::trashTake(paths(), path, m_services.fileManager));
+        trashTakes({path});
     } catch (const std::exception& error) {
         showLibrary(LibraryDesk::load(paths(), m_services.fileManager));
         fail(error);

@@ -189,7 +189,8 @@ public:
     void submitFolder();
     void moveSelected(const std::string& folderID);
     void moveNamedTake(const LibraryFolder& folder);
-    void applyFiling(const LibraryFiling& filing);
+    // Shows the filing of `filed` (the takes as they were picked), as it moved them.
+    void applyFiling(LibraryFiling filing, const std::vector<std::string>& filed);
     void followOtherFilings();
     void setAddingCategory(bool adding);
     void setCategoryName(std::string name) { m_categoryName = std::move(name); }
@@ -359,7 +360,11 @@ private:
         std::string uploadQueueProblem; // empty when the queue file reads
         std::string dataFolderLost;     // HeldFolder's sentence once the data folder went away
         // The takes' dates, read for the thumbnail cache with the first read of the library.
-        std::vector<TakeThumbs::ReadDate> dates;
+        TakeThumbs::Dates dates;
+        // The view shown when the pass began, and whether `library` read just what it holds: then
+        // `library` was let go beside the pass, and the page keeps its view, its order and counts.
+        std::shared_ptr<const LibraryView> shownBefore;
+        bool unchanged = false;
     };
     [[nodiscard]] std::vector<std::string> openPaths() const;
     // None when `stop` was asked before the pass's reads: the migration it began (and the paths
@@ -367,6 +372,8 @@ private:
     [[nodiscard]] static std::optional<RefreshRead> readRefresh(const LegacyPaths& paths,
         const std::vector<std::string>& open, const std::filesystem::path& queueFile, FileManager& files,
         const std::stop_token& stop);
+    // Compares the read view with the one shown when the pass began, off the main thread.
+    static void compareWithShown(RefreshRead& read);
     // Starts one pass off the main thread; `stamp` is what its files were before it.
     void launchPass(std::vector<std::string> open, LibraryStamp stamp);
     // `edits` is the count of the page's own catalog edits when the pass began.
@@ -375,6 +382,23 @@ private:
     void showLibrary(LibraryView view);
     // Replaces the view the page shows; the kept order and counts are worked out anew.
     void setLibrary(LibraryView view);
+    // A catalog edit of the page over a few takes: `written` is the edit's view of the catalog
+    // alone, shown but for its takes; the shown view's takes stay as the disk told them, but that
+    // `rows` replace those at `edits.changed` (one for each) and those at `edits.removed` leave.
+    // The kept order and counts are carried over, touching only those takes: a library of
+    // 100,000 takes is not gone over on the main thread.
+    void showEdited(LibraryView written, const LibraryTakeEdits& edits, std::vector<LibraryTake> rows);
+    // Has the sequences under the recording folder follow a filing's moves, beside the main thread.
+    void followSequences(std::vector<TakeLayout::Move> moves);
+    // Moves the takes at `paths` to the trash, one catalog edit each, and shows the list without
+    // them. Throws what the edit throws; the takes trashed before then leave the list at the next
+    // pass.
+    void trashTakes(const std::vector<std::string>& paths);
+    // Copies the shown view's takes beside the main thread for the next edit of a few takes to
+    // start from, in a big library.
+    void prepareSpare();
+    // The index of the take at `path` in the shown view.
+    [[nodiscard]] std::optional<std::size_t> takeIndex(const std::string& path) const;
     // What `shown` and `counts` were worked out from; a dates version of none never matches.
     struct Basis {
         std::uint64_t library = 0;
@@ -405,6 +429,12 @@ private:
     mutable std::shared_ptr<const ShownTakes> m_shownTakes;
     mutable std::optional<Basis> m_countsBasis;
     mutable LibraryCollections::Counts m_counts;
+    // A copy of the takes of m_spareOf, the view shown when it was made; none until it lands.
+    std::shared_ptr<const LibraryView> m_spareOf;
+    std::vector<LibraryTake> m_spareTakes;
+    // The live tags' counts, of the view at m_tagsVersion.
+    mutable std::optional<std::uint64_t> m_tagsVersion;
+    mutable LibraryCollections::TagCounts m_tagCounts;
     ShownLength m_shownLength;
     bool m_refreshing = false;
     bool m_loaded = false;

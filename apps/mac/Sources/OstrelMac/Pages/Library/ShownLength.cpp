@@ -32,6 +32,25 @@ void ShownLength::show(const std::shared_ptr<const ShownTakes>& shown, TakeThumb
     thumbs.readLengths(unread);
 }
 
+void ShownLength::follow(const std::shared_ptr<const ShownTakes>& before, const std::shared_ptr<const ShownTakes>& shown,
+    const std::vector<std::string>& gone, const std::vector<std::string>& came, TakeThumbs& thumbs)
+{
+    if (!before || !shown || before != m_shown.lock())
+        return;
+    m_shown = shown;
+    for (const std::string& path : gone) {
+        if (const auto found = m_lengths.find(path); found != m_lengths.end()) {
+            m_totalMs -= found->second;
+            m_lengths.erase(found);
+        }
+    }
+    for (const std::string& path : came) {
+        const std::uint64_t ms = thumbs.lengthMs(path).value_or(0);
+        if (m_lengths.emplace(path, ms).second)
+            m_totalMs += ms;
+    }
+}
+
 bool ShownLength::arrived(const std::string& path, TakeThumbs& thumbs)
 {
     const auto found = m_lengths.find(path);

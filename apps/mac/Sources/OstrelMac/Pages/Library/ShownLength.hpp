@@ -23,6 +23,11 @@ public:
     // are read in one pass, TakeThumbs::readLengths) unless they are the takes already held, in
     // whatever order; the very run last shown is not looked at again.
     void show(const std::shared_ptr<const ShownTakes>& shown, TakeThumbs& thumbs);
+    // The takes shown now are those of `before`, the run last shown, but `gone` and with `came`:
+    // only those are looked at (a length not held is asked for, TakeThumbs::lengthMs). Nothing
+    // is done when `before` is not the run last shown; show() then counts them all.
+    void follow(const std::shared_ptr<const ShownTakes>& before, const std::shared_ptr<const ShownTakes>& shown,
+        const std::vector<std::string>& gone, const std::vector<std::string>& came, TakeThumbs& thumbs);
     // A read finished for the path; false when it is not shown or its length is the one counted.
     bool arrived(const std::string& path, TakeThumbs& thumbs);
     [[nodiscard]] std::uint64_t totalMs() const { return m_totalMs; }
