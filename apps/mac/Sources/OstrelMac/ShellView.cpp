@@ -166,8 +166,7 @@ bool ShellView::showsRecoveryBanner() const
     if (!m_menu || m_menu->recovery().bannerOffers().empty())
         return false;
     return m_menu->windows().pages().page(m_windowID).section != ShellSection::library
-        && !m_studio.preview->compositor().isRecording()
-        && !std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture());
+        && !m_studio.preview->compositor().isRecording();
 }
 
 EditorPageModel& ShellView::editorModel()

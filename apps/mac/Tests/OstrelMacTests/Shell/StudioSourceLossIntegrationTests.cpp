@@ -23,6 +23,7 @@
 #include "Pages/Record/StudioPreview.hpp"
 #include "Platform/Keychain/Keychain.hpp"
 #include "ProbedMovie.hpp"
+#include "QtTestApplication.hpp"
 #include "QtWait.hpp"
 #include "ShellView.hpp"
 #include "ShellWindow.hpp"
@@ -65,17 +66,12 @@ const QString gone = QStringLiteral("The sound device went away. Waiting for it 
 
 bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s)
 {
-    return testing::until([&] {
-        QApplication::processEvents();
-        return condition();
-    }, deadline);
+    return testing::untilHandled(condition, deadline);
 }
 
 void save(QWidget& window, const char* name)
 {
-    const std::filesystem::path folder = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(window.grab().save(QString::fromStdString((folder / name).string())));
+    (void)testing::saveScreenshot(window.grab().toImage(), QString::fromUtf8(name));
 }
 
 void recordHotKey(testing::XTestInput& input)
@@ -209,7 +205,7 @@ TEST(StudioSourceLoss, TheSoundServerRestartedMidTakeIsToldAndTheTakeKeepsItsSou
         << card->name().toStdString() << " / " << feeds.devices->microphoneStatus();
     EXPECT_TRUE(runUntil([&] { return shows(*page, gone); }, 5s)) << "the page's microphone line says it too";
     EXPECT_TRUE(runUntil([] { return logSays("The sound server went away."); }, 5s)) << "the log has a line";
-    save(window, "sound-server-gone-mid-take.png");
+    save(window, "sound-server-gone-mid-take");
 
     ASSERT_TRUE(runUntil([&] { return Clock::now() - lost >= 2s; }, 5s));
     ASSERT_TRUE(testing::SoundServer::start());
@@ -230,7 +226,7 @@ TEST(StudioSourceLoss, TheSoundServerRestartedMidTakeIsToldAndTheTakeKeepsItsSou
     const double hearsAgainAt = clock();
     EXPECT_TRUE(heard(&Compositor::recentSystemAudioLevel)) << "the system sound is heard again: " << feeds.preview->audioStatus();
     EXPECT_TRUE(logSays("is back")) << "the log says it is back";
-    save(window, "sound-server-back-mid-take.png");
+    save(window, "sound-server-back-mid-take");
 
     ASSERT_TRUE(runUntil([&] { return clock() >= hearsAgainAt + 5.0; }, 20s));
     // The stop comes between the press and the first look that finds the take's clock gone.
@@ -324,7 +320,7 @@ TEST(StudioSourceLoss, TheSoundServerRestartedWhileLiveComesBackOnTheStreamAndIn
     EXPECT_TRUE(runUntil([&] { return feeds.devices->microphoneStatus() == gone.toStdString(); }, 5s))
         << feeds.devices->microphoneStatus();
     EXPECT_TRUE(runUntil([&] { return shows(*page, missing); }, 5s)) << "the live page says the microphone is gone";
-    save(window, "sound-server-gone-while-live.png");
+    save(window, "sound-server-gone-while-live");
 
     ASSERT_TRUE(runUntil([&] { return Clock::now() - lost >= 2s; }, 5s));
     ASSERT_TRUE(testing::SoundServer::start());
@@ -340,7 +336,7 @@ TEST(StudioSourceLoss, TheSoundServerRestartedWhileLiveComesBackOnTheStreamAndIn
     EXPECT_TRUE(runUntil([&] { return (level = ingestToneLevel(ingest + "/sound-server")) > 0.1; }, 60s))
         << "the stream carries the tone again: " << level;
     EXPECT_TRUE(compositor.isPublishing()) << "the stream went on without a restart";
-    save(window, "sound-server-back-while-live.png");
+    save(window, "sound-server-back-while-live");
 
     QTest::mouseClick(page->button(), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
