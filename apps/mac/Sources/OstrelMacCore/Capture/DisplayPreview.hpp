@@ -201,6 +201,8 @@ public:
     [[nodiscard]] const std::string& status() const { return m_status; }
     [[nodiscard]] const std::string& audioStatus() const { return m_audioStatus; }
     [[nodiscard]] bool systemAudioOn() const { return m_systemAudioOn; }
+    // System sound that was on and went away (its sound server or device), until it is heard again.
+    [[nodiscard]] bool systemAudioAway() const { return m_systemAudioAway; }
     [[nodiscard]] const std::shared_ptr<const Compositor::PreviewImage>& image() const { return m_image; }
     [[nodiscard]] std::int64_t frameCount() const { return m_frameCount; }
     [[nodiscard]] std::int64_t frameWidth() const { return m_frameWidth; }
@@ -302,6 +304,7 @@ private:
     std::string m_status = "Opening the display.";
     std::string m_audioStatus = "System audio is excluded.";
     bool m_systemAudioOn = false;
+    bool m_systemAudioAway = false;
     std::shared_ptr<const Compositor::PreviewImage> m_image;
     std::int64_t m_frameCount = 0;
     std::vector<double> m_presentedTimes;

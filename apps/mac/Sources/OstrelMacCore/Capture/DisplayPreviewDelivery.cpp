@@ -184,6 +184,7 @@ void DisplayPreview::noteAudioChoice(const CaptureChoice& choice)
 {
     assign(m_systemAudioOn, choice.systemAudio);
     if (!choice.systemAudio) {
+        assign(m_systemAudioAway, false);
         assign(m_audioStatus, std::string("System audio is excluded."));
         return;
     }
@@ -193,6 +194,7 @@ void DisplayPreview::noteAudioChoice(const CaptureChoice& choice)
 
 void DisplayPreview::noteAudioLevel(const Compositor::MicrophoneLevel& level)
 {
+    assign(m_systemAudioAway, false);
     if (!m_choice.systemAudio || isHeld())
         return;
     assign(m_audioStatus, fmt::format("System audio · peak {:.2f}", std::min(level.peak, 1.0F)));
@@ -204,6 +206,7 @@ void DisplayPreview::noteAudioLost(const std::string& message)
 {
     writeLine("system audio stopped. " + message);
     Log::write("system audio stopped: " + message + " Waiting for it to come back.");
+    assign(m_systemAudioAway, m_choice.systemAudio);
     if (m_choice.systemAudio && !isHeld())
         assign(m_audioStatus, std::string("System audio · waiting"));
 }

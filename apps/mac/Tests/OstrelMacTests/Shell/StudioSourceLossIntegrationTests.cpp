@@ -204,6 +204,9 @@ TEST(StudioSourceLoss, TheSoundServerRestartedMidTakeIsToldAndTheTakeKeepsItsSou
     EXPECT_TRUE(runUntil([&] { return card->name() == gone && !card->isOn(); }, 5s))
         << card->name().toStdString() << " / " << feeds.devices->microphoneStatus();
     EXPECT_TRUE(runUntil([&] { return shows(*page, gone); }, 5s)) << "the page's microphone line says it too";
+    SystemAudioCard* system = page->strip()->systemAudioCard();
+    EXPECT_TRUE(runUntil([&] { return system->stateText() == "Waiting"; }, 5s))
+        << "the System audio card waits for its sound: " << system->stateText().toStdString();
     EXPECT_TRUE(runUntil([] { return logSays("The sound server went away."); }, 5s)) << "the log has a line";
     save(window, "sound-server-gone-mid-take");
 
@@ -225,6 +228,7 @@ TEST(StudioSourceLoss, TheSoundServerRestartedMidTakeIsToldAndTheTakeKeepsItsSou
     EXPECT_TRUE(heard(&Compositor::recentMicrophoneLevel)) << "the microphone hears the tone again";
     const double hearsAgainAt = clock();
     EXPECT_TRUE(heard(&Compositor::recentSystemAudioLevel)) << "the system sound is heard again: " << feeds.preview->audioStatus();
+    EXPECT_TRUE(runUntil([&] { return system->isOn(); }, 5s)) << "its card is on again: " << system->stateText().toStdString();
     EXPECT_TRUE(logSays("is back")) << "the log says it is back";
     save(window, "sound-server-back-mid-take");
 

@@ -287,7 +287,7 @@ SystemAudioCard::SystemAudioCard(QWidget* parent)
     : QAbstractButton(parent)
     , m_glyph(new SourceGlyph(KitSymbol::speakerSlash, this))
     , m_kind(label(kindFont(), this))
-    , m_state(label(nameFont(), this))
+    , m_stateLine(label(nameFont(), this))
     , m_bars(new LevelBars(this))
 {
     setObjectName("systemAudioCard");
@@ -306,12 +306,12 @@ SystemAudioCard::SystemAudioCard(QWidget* parent)
     texts->setSpacing(Space::lines);
     texts->addStretch(1);
     texts->addWidget(m_kind);
-    texts->addWidget(m_state);
+    texts->addWidget(m_stateLine);
     texts->addStretch(1);
     row->addLayout(texts);
     row->addWidget(m_bars);
     row->addStretch(1);
-    setState(false, std::nullopt);
+    setState(State::off, std::nullopt);
 }
 
 void SystemAudioCard::setCompact(bool compact)
@@ -321,21 +321,33 @@ void SystemAudioCard::setCompact(bool compact)
     m_glyph->setVisible(!compact);
 }
 
-void SystemAudioCard::setState(bool on, std::optional<double> level)
+void SystemAudioCard::setState(State state, std::optional<double> level)
 {
     m_bars->setVisible(level.has_value());
     if (level)
         m_bars->setLevel(*level);
-    // Called at every meter tick: the card itself is drawn again only when it turns on or off.
-    if (m_on == on)
+    // Called at every meter tick: the card itself is drawn again only when its state changes.
+    if (m_state == state)
         return;
-    m_on = on;
+    m_state = state;
+    const bool on = state == State::on;
     m_glyph->setState(on ? KitSymbol::speakerWave : KitSymbol::speakerSlash, on);
     setInk(*m_kind, on ? ZephylTheme::muted() : ZephylTheme::faint());
-    m_state->setText(on ? "On" : "Off");
-    setInk(*m_state, on ? ZephylTheme::text() : ZephylTheme::muted());
-    setAccessibleDescription(on ? "On" : "Off");
+    m_stateLine->setText(stateText());
+    setInk(*m_stateLine, on ? ZephylTheme::text() : ZephylTheme::muted());
+    setAccessibleDescription(state == State::waiting ? "The system sound went away. Waiting for it to come back."
+                                                     : stateText());
     update();
+}
+
+QString SystemAudioCard::stateText() const
+{
+    switch (m_state.value_or(State::off)) {
+    case State::off: return "Off";
+    case State::on: return "On";
+    case State::waiting: return "Waiting";
+    }
+    return {};
 }
 
 void SystemAudioCard::paintEvent(QPaintEvent*)
@@ -480,8 +492,13 @@ void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
     m_microphone->setState(QString::fromStdString(SourceCards::micKind(compositor.micNoiseReduction())),
         QString::fromStdString(SourceCards::micName(m_devices->microphoneName(), micLoss)),
         m_devices->microphoneName().has_value(), meters.micLevel, !m_devices->microphoneName() && micLoss ? 2 : 1);
+    // System sound that went away with its server says so until it is heard again.
     const bool systemOn = m_preview->systemAudioOn();
-    m_systemAudio->setState(systemOn, systemOn ? std::optional<double>(meters.systemLevel) : std::nullopt);
+    const SystemAudioCard::State system = !systemOn ? SystemAudioCard::State::off
+        : m_preview->systemAudioAway()             ? SystemAudioCard::State::waiting
+                                                   : SystemAudioCard::State::on;
+    m_systemAudio->setState(system,
+        system == SystemAudioCard::State::on ? std::optional<double>(meters.systemLevel) : std::nullopt);
     m_record->redraw(now);
     // A sentence in place of a name (a screen lost, a microphone gone) may need the room of two rows.
     fitCards();

@@ -109,21 +109,25 @@ private:
 class SystemAudioCard final : public QAbstractButton {
     Q_OBJECT
 public:
+    // Off, on, or on but waiting for the sound that went away with its server or device.
+    enum class State { off, on, waiting };
+
     explicit SystemAudioCard(QWidget* parent = nullptr);
-    void setState(bool on, std::optional<double> level);
+    void setState(State state, std::optional<double> level);
     void setCompact(bool compact);
-    [[nodiscard]] bool isOn() const { return m_on == true; }
+    [[nodiscard]] bool isOn() const { return m_state == State::on; }
+    [[nodiscard]] QString stateText() const;
     [[nodiscard]] LevelBars* bars() const { return m_bars; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // On or off as last drawn; none before the first state.
-    std::optional<bool> m_on;
+    // The state as last drawn; none before the first.
+    std::optional<State> m_state;
     SourceGlyph* m_glyph;
     QLabel* m_kind;
-    QLabel* m_state;
+    QLabel* m_stateLine;
     LevelBars* m_bars;
 };
 
