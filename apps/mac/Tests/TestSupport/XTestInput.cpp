@@ -4,6 +4,7 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <iterator>
 
 namespace ostrel::testing {
 
@@ -39,6 +40,15 @@ void XTestInput::key(std::uint32_t keysym, bool down)
         return;
     xcb_test_fake_input(m_x->connection(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes.front(), XCB_CURRENT_TIME,
         XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+void XTestInput::chord(std::initializer_list<std::uint32_t> keysyms)
+{
+    for (const std::uint32_t keysym : keysyms)
+        key(keysym, true);
+    for (auto keysym = std::rbegin(keysyms); keysym != std::rend(keysyms); ++keysym)
+        key(*keysym, false);
     sync();
 }
 

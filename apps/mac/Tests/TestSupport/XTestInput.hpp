@@ -5,6 +5,7 @@
 #include "Platform/X11/XcbKeyboard.hpp"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace ostrel::testing {
@@ -20,6 +21,9 @@ public:
     void button(std::uint8_t number, bool down);
     // The first key that produces `keysym`.
     void key(std::uint32_t keysym, bool down);
+    // Presses the keys in order and lets them go in the reverse order, as a person types a chord,
+    // and waits until the server has handled them.
+    void chord(std::initializer_list<std::uint32_t> keysyms);
     // Waits until the server has handled everything sent so far.
     void sync();
 

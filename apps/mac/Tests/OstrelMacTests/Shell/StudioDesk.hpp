@@ -134,11 +134,7 @@ inline std::optional<std::filesystem::path> recordingPart(const std::filesystem:
 // Presses the keys in order and lets them go in the reverse order, as a person types a chord.
 inline void pressChord(testing::XTestInput& input, std::initializer_list<std::uint32_t> keys)
 {
-    for (const std::uint32_t key : keys)
-        input.key(key, true);
-    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
-        input.key(*key, false);
-    input.sync();
+    input.chord(keys);
 }
 
 inline void click(testing::XTestInput& input, const ShareableRect& frame, int x, int y)

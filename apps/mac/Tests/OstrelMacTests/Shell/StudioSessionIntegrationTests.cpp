@@ -73,15 +73,6 @@ bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds 
     }, deadline);
 }
 
-void recordHotKey(testing::XTestInput& input)
-{
-    for (const std::uint32_t key : {XK_Control_L, XK_Shift_L, XK_r})
-        input.key(key, true);
-    for (const std::uint32_t key : {XK_r, XK_Shift_L, XK_Control_L})
-        input.key(key, false);
-    input.sync();
-}
-
 QAction* menuAction(const ShellWindow& window, const char* id)
 {
     for (QMenu* menu : window.commands().menus()) {
@@ -192,7 +183,7 @@ TEST(StudioSessionIntegration, TheRecordHotKeyCountsDownOnTheQuickPageAndStartsA
     ShellWindow& window = *session.first;
     ASSERT_EQ(menu.windows().pages().page(window.view().windowID()).section, ShellSection::quick);
 
-    recordHotKey(session.input);
+    session.input.chord({XK_Control_L, XK_Shift_L, XK_r});
     ASSERT_TRUE(session.reaches<CapturePhases::Counting>()) << "the hot key reached the controller";
     std::set<int> seen;
     ASSERT_TRUE(runUntil([&] {
@@ -212,7 +203,7 @@ TEST(StudioSessionIntegration, TheRecordHotKeyCountsDownOnTheQuickPageAndStartsA
 
     // Stopped away from the studio page, the quick take opens for review, as from the menu.
     const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.captures().capture()).movie;
-    recordHotKey(session.input);
+    session.input.chord({XK_Control_L, XK_Shift_L, XK_r});
     ASSERT_TRUE(runUntil([&] { return menu.captures().recordNote() != "Recording."; }));
     ASSERT_TRUE(session.reaches<CapturePhases::Review>()) << menu.captures().recordNote();
     EXPECT_EQ(std::get<CapturePhases::Review>(menu.captures().capture()).movie, movie);
@@ -224,7 +215,7 @@ TEST(StudioSessionIntegration, TheRecordHotKeyCountsDownOnTheQuickPageAndStartsA
     ASSERT_TRUE(runUntil([&] { return actionText(window, "screen-review") == QString("Review ✓"); }));
 
     menu.perform("screen-studio", LiveProgram::ExplicitStop::menu);
-    recordHotKey(session.input);
+    session.input.chord({XK_Control_L, XK_Shift_L, XK_r});
     ASSERT_TRUE(runUntil([&] {
         const CapturePhase& phase = menu.captures().capture();
         return std::holds_alternative<CapturePhases::Counting>(phase) || std::holds_alternative<CapturePhases::Starting>(phase)
@@ -232,7 +223,7 @@ TEST(StudioSessionIntegration, TheRecordHotKeyCountsDownOnTheQuickPageAndStartsA
     }));
     EXPECT_FALSE(std::holds_alternative<CapturePhases::Counting>(menu.captures().capture())) << "no count-down on the studio page";
     EXPECT_TRUE(session.reaches<CapturePhases::Recording>());
-    recordHotKey(session.input);
+    session.input.chord({XK_Control_L, XK_Shift_L, XK_r});
     EXPECT_TRUE(session.reaches<CapturePhases::Idle>());
 }
 

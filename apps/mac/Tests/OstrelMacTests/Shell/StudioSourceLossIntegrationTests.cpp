@@ -74,15 +74,6 @@ void save(QWidget& window, const char* name)
     (void)testing::saveScreenshot(window.grab().toImage(), QString::fromUtf8(name));
 }
 
-void recordHotKey(testing::XTestInput& input)
-{
-    for (const std::uint32_t key : {XK_Control_L, XK_Shift_L, XK_r})
-        input.key(key, true);
-    for (const std::uint32_t key : {XK_r, XK_Shift_L, XK_Control_L})
-        input.key(key, false);
-    input.sync();
-}
-
 // The page of `section` in `window`, once the window has the focus and shows it; null otherwise.
 template<typename Page>
 Page* shownPage(StudioMenu& menu, const ShellWindow& window, ShellSection section)
@@ -188,7 +179,7 @@ TEST(StudioSourceLoss, TheSoundServerRestartedMidTakeIsToldAndTheTakeKeepsItsSou
     ASSERT_TRUE(runUntil([&] { return compositor.recentSystemAudioLevel(Clock::now()) > 0.2F; }, 10s))
         << "the system sound hears the tone: " << feeds.preview->audioStatus();
 
-    recordHotKey(input);
+    input.chord({XK_Control_L, XK_Shift_L, XK_r});
     ASSERT_TRUE(runUntil([&] { return std::holds_alternative<CapturePhases::Recording>(menu.captures().capture()); }))
         << menu.captures().recordNote();
     const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.captures().capture()).movie;
