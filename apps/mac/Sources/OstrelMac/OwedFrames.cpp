@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <set>
+#include <map>
 
 namespace ostrel::OwedFrames {
 
@@ -24,11 +24,18 @@ constexpr std::chrono::milliseconds answerDeadline {500};
 // Holds a window's picture as it stands: the widget's repaints (its update requests) and the
 // window's exposes, which repaint it too, go nowhere. The window's own update request is taken as
 // the sign that its owed frame has come: Qt delivers it only once no frame callback is pending.
+// The first one may have been on its way before the last frame was asked for (on a busy machine
+// it came with that frame still unanswered), so the window is asked once more, with nothing
+// painted in between: the second comes only once the compositor has answered.
 class HeldPicture final : public QObject {
 public:
     using QObject::QObject;
 
-    [[nodiscard]] bool answered(const QWindow* window) const { return m_answered.contains(window); }
+    [[nodiscard]] bool answered(const QWindow* window) const
+    {
+        const auto found = m_answers.find(window);
+        return found != m_answers.end() && found->second >= answersNeeded;
+    }
     // Called as each window's frame is answered.
     void onAnswer(std::function<void()> then) { m_then = std::move(then); }
 
@@ -38,8 +45,9 @@ protected:
         switch (event->type()) {
         case QEvent::UpdateRequest:
             if (auto* window = qobject_cast<QWindow*>(watched)) {
-                m_answered.insert(window);
-                if (m_then)
+                if (++m_answers[window] < answersNeeded)
+                    window->requestUpdate();
+                else if (m_then)
                     m_then();
             }
             return true;
@@ -51,7 +59,8 @@ protected:
     }
 
 private:
-    std::set<const QWindow*> m_answered;
+    static constexpr int answersNeeded = 2;
+    std::map<const QWindow*, int> m_answers;
     std::function<void()> m_then;
 };
 

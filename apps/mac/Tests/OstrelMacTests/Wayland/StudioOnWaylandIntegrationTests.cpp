@@ -37,7 +37,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <sstream>
 
 namespace ostrel {
@@ -91,7 +90,8 @@ bool near(std::uint32_t colour, std::uint32_t expected)
 
 // What libwayland's log of a client's requests and events ("WAYLAND_DEBUG=client") says of its
 // surfaces' frames: how many it asked for, and each surface destroyed while a frame it asked for
-// was still unanswered ("wl_surface@21 owed wl_callback@39").
+// was still unanswered ("wl_surface@21 owed wl_callback@39 (asked at 1234.567 ms, destroyed at
+// 1235.120 ms)", on libwayland's clock).
 struct FrameLog {
     int asked = 0;
     std::vector<std::string> owedAtDestroy;
@@ -102,20 +102,25 @@ FrameLog framesIn(const std::string& log)
     static const std::regex frame(R"(-> wl_surface@(\d+)\.frame\(new id wl_callback@(\d+)\))");
     static const std::regex done(R"(\] wl_callback@(\d+)\.done\()");
     static const std::regex destroyed(R"(-> wl_surface@(\d+)\.destroy\(\))");
+    static const std::regex stamp(R"(^\[ *([0-9.]+)\])");
     FrameLog read;
-    std::map<std::string, std::set<std::string>> owed;
+    // Each surface's unanswered callbacks, with the time of their request.
+    std::map<std::string, std::map<std::string, std::string>> owed;
     std::istringstream lines(log);
     std::smatch match;
+    std::smatch at;
     for (std::string line; std::getline(lines, line);) {
+        const std::string when = std::regex_search(line, at, stamp) ? at[1].str() : std::string("?");
         if (std::regex_search(line, match, frame)) {
             ++read.asked;
-            owed[match[1]].insert(match[2]);
+            owed[match[1]][match[2]] = when;
         } else if (std::regex_search(line, match, done)) {
             for (auto& [surface, callbacks] : owed)
                 callbacks.erase(match[1]);
         } else if (std::regex_search(line, match, destroyed)) {
-            for (const std::string& callback : owed[match[1]])
-                read.owedAtDestroy.push_back("wl_surface@" + match[1].str() + " owed wl_callback@" + callback);
+            for (const auto& [callback, asked] : owed[match[1]])
+                read.owedAtDestroy.push_back("wl_surface@" + match[1].str() + " owed wl_callback@" + callback
+                    + " (asked at " + asked + " ms, destroyed at " + when + " ms)");
             owed.erase(match[1]);
         }
     }
