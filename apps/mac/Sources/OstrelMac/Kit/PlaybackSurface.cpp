@@ -137,6 +137,7 @@ void PunchPlayerView::setPlayer(MediaPlayer* player)
 {
     stopFollowing();
     m_player = player;
+    m_playerLifetime = player ? player->lifetime() : std::weak_ptr<const void>();
     m_frame.reset();
     m_image = QImage();
     followClock();
@@ -146,18 +147,18 @@ void PunchPlayerView::setPlayer(MediaPlayer* player)
 void PunchPlayerView::followClock()
 {
     // Frames are fetched only for a view someone can see: a hidden one catches up when shown.
-    if (!m_player || !isVisible()) {
+    MediaPlayer* const followed = player();
+    if (!followed || !isVisible()) {
         stopFollowing();
         return;
     }
-    if (m_followed == m_player)
+    if (m_followed == followed)
         return;
     stopFollowing();
-    m_followed = m_player;
+    m_followed = followed;
     // The player walks a copy of its observers, so a view gone or moved on within a walk is skipped.
     const QPointer<PunchPlayerView> self(this);
-    MediaPlayer* followed = m_player;
-    m_follow = m_player->addPeriodicObserver([self, followed](MediaPlayer::ItemId, double) {
+    m_follow = followed->addPeriodicObserver([self, followed](MediaPlayer::ItemId, double) {
         if (self && self->m_followed == followed)
             self->tick();
     });
@@ -165,7 +166,8 @@ void PunchPlayerView::followClock()
 
 void PunchPlayerView::stopFollowing()
 {
-    if (m_followed)
+    // A player that went first took its observers with it.
+    if (m_followed && m_followed == player())
         m_followed->removeObserver(m_follow);
     m_followed = nullptr;
     m_follow = 0;
@@ -202,9 +204,10 @@ bool PunchPlayerView::isRefreshing() const
 
 void PunchPlayerView::tick()
 {
-    if (!m_player)
+    MediaPlayer* const player = this->player();
+    if (!player)
         return;
-    if (auto frame = m_player->latestFrame(); frame != m_frame) {
+    if (auto frame = player->latestFrame(); frame != m_frame) {
         m_frame = std::move(frame);
         m_image = m_frame ? QImage(m_frame->bgra.data(), m_frame->width, m_frame->height, static_cast<qsizetype>(m_frame->bytesPerRow),
                                 QImage::Format_RGB32)
@@ -218,7 +221,8 @@ void PunchPlayerView::tick()
 QRectF PunchPlayerView::videoRect() const
 {
     const QRectF bounds = rect();
-    const auto size = m_player ? m_player->presentationSize() : MediaSize{};
+    MediaPlayer* const player = this->player();
+    const auto size = player ? player->presentationSize() : MediaSize{};
     if (!(size.width > 0) || !(size.height > 0))
         return {};
     const double scale = std::min(bounds.width() / size.width, bounds.height() / size.height);
@@ -229,9 +233,10 @@ QRectF PunchPlayerView::videoRect() const
 
 void PunchPlayerView::paintFrame(bool force)
 {
-    const double seconds = m_player ? m_player->currentTime() : 0;
+    MediaPlayer* const player = this->player();
+    const double seconds = player ? player->currentTime() : 0;
     const auto ms = std::isfinite(seconds) && seconds > 0 ? static_cast<std::uint64_t>(std::llround(seconds * 1000)) : 0;
-    const auto size = m_player ? m_player->presentationSize() : MediaSize{};
+    const auto size = player ? player->presentationSize() : MediaSize{};
     const auto width = static_cast<int>(std::lround(size.width));
     const auto height = static_cast<int>(std::lround(size.height));
     const auto effects = TakeSpans::effects(m_events, m_motion, m_spans, ms);
@@ -248,9 +253,10 @@ void PunchPlayerView::paintFrame(bool force)
 
 void PunchPlayerView::applyRate(const PictureMotionLook& look)
 {
-    if (!m_player || m_reversing)
+    MediaPlayer* const player = this->player();
+    if (!player || m_reversing)
         return;
-    const float current = m_player->rate();
+    const float current = player->rate();
     if (!(current > 0))
         return;
     const double base = m_manualRate == 0 ? 1.0 : m_manualRate;
@@ -261,14 +267,14 @@ void PunchPlayerView::applyRate(const PictureMotionLook& look)
         if (std::fabs(target - base) > 0.03) {
             m_ownsRamp = true;
             if (std::fabs(current - target) > 0.03)
-                m_player->setRate(static_cast<float>(target));
+                player->setRate(static_cast<float>(target));
             return;
         }
     }
     if (!m_ownsRamp)
         return;
     if (std::fabs(current - base) > 0.0001)
-        m_player->setRate(static_cast<float>(base));
+        player->setRate(static_cast<float>(base));
     else
         m_ownsRamp = false;
 }

@@ -56,7 +56,8 @@ public:
     ~PunchPlayerView() override;
 
     void setPlayer(MediaPlayer* player);
-    [[nodiscard]] MediaPlayer* player() const { return m_player; }
+    // The player shown; none once it has gone, even while its owner has not told the view.
+    [[nodiscard]] MediaPlayer* player() const { return m_playerLifetime.expired() ? nullptr : m_player; }
     void setEffects(std::vector<ClickEvent> events, std::vector<MotionInstance> motion, float manualRate, bool reversing,
         std::vector<TakeSpans::Span> spans);
     // Recomputes the punch and the look at the player's time; `force` touches them even unchanged.
@@ -83,6 +84,7 @@ private:
     void applyRate(const PictureMotionLook& look);
 
     MediaPlayer* m_player = nullptr;
+    std::weak_ptr<const void> m_playerLifetime;
     std::vector<ClickEvent> m_events;
     std::vector<MotionInstance> m_motion;
     std::vector<TakeSpans::Span> m_spans;

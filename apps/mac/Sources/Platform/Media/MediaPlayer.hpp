@@ -108,6 +108,13 @@ public:
     [[nodiscard]] virtual std::shared_ptr<const PlayerFrame> latestFrame() = 0;
     // Replaces the default compositor of layered items; an empty function restores it.
     virtual void setCompositor(Compositor compositor) = 0;
+
+    // Expires as the player goes: a view that shows a player it does not own asks it before each
+    // call, since the owner of the player may let it go first.
+    [[nodiscard]] std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+
+private:
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 namespace PlayerCompositing {

@@ -210,6 +210,28 @@ TEST(PlaybackSurface, AViewFollowsItsPlayersTicksOnlyWhileShown)
     EXPECT_EQ(player.observerCount(), 0U) << "a view gone lets its player go";
 }
 
+// A page's model, and the player it owns, may go before the page's child views do: a view whose
+// player went first shows none and calls nothing of it as it hides or goes.
+TEST(PlaybackSurface, AViewWhosePlayerWentFirstCallsNothingOfIt)
+{
+    QWidget window;
+    window.resize(320, 180);
+    auto player = std::make_unique<FakePlayer>();
+    player->replace(std::filesystem::path("/takes/a.mp4"));
+    auto* view = PlaybackSurface::view(*player, &window);
+    view->setGeometry(0, 0, 320, 180);
+    window.show();
+    ASSERT_EQ(player->observerCount(), 1U);
+
+    player.reset();
+    EXPECT_EQ(view->player(), nullptr);
+    view->paintFrame(true);
+    (void)view->grab();
+    window.hide();
+    window.show();
+    delete view;
+}
+
 TEST(PlaybackSurface, EscapeAloneLeavesFullScreenAndFocusesThePlayer)
 {
     FakePlayer player;
