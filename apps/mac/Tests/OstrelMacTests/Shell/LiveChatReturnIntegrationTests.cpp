@@ -18,6 +18,7 @@
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "QtTestApplication.hpp"
 #include "RunQueueWatch.hpp"
+#include "StudioDesk.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
@@ -359,8 +360,9 @@ TEST(LiveChatReturnIntegration, StoppingAChatWhoseServerDoesNotAnswerHoldsNothin
 
     save(desk.frame, "live-chat-stopped.png");
 
-    // Live again (Go live stands where Stop did), the chat joins on a new connection, which the
-    // server drops.
+    // Live again (Go live stands where Stop did) once the live take is saved, as the page takes the
+    // next Go live only then; the chat joins on a new connection, which the server drops.
+    ASSERT_TRUE(testing::until([] { return !recordingPart().has_value(); }, 30s)) << "the live take is saved";
     click(desk, desk.liveButton.x(), desk.liveButton.y());
     ASSERT_TRUE(desk.chat.waitForFrames(1, 3, 40s)) << desk.studio->standardError();
     desk.chat.drop(1);
