@@ -239,13 +239,15 @@ TEST(FFmpegPipeIntegration, WhatAChildSaysOfTheEndItWasAskedForIsNoErrorButAllEl
     ASSERT_TRUE(Log::openFile(file));
     const auto said = [&](const std::string& text) { return testing::readText(file).find(text) != std::string::npos; };
     // As ffmpeg cut short by a signal: every read and write it was doing says so, once or repeated,
-    // and its demuxer that the input being read went.
-    const auto program = fakeFFmpeg("ended", "echo 'pipe:0: Immediate exit requested' >&2\n"
+    // and its demuxer that the input being read went. Its first line comes once the signal's answer
+    // is in place, so the end asked for after it is answered.
+    const auto program = fakeFFmpeg("ended",
         "trap 'echo \"av_interleaved_write_frame(): Immediate exit requested\" >&2;"
         " echo \"    Last message repeated 1 times\" >&2;"
         " echo \"[matroska,webm @ 0x55d0c0a1b2c0] Read error at pos. 73216 (0x11e00)\" >&2;"
         " echo \"Error writing trailer of pipe:1: Immediate exit requested\" >&2;"
         " echo \"Error closing file pipe:1: Broken pipe\" >&2; exit 1' TERM\n"
+        "echo 'pipe:0: Immediate exit requested' >&2\n"
         "while :; do sleep 0.05; done");
     auto pipe = FFmpegPipe::start(program, {}, [](std::string_view) {});
     ASSERT_TRUE(pipe);
