@@ -42,9 +42,11 @@ ShellWindow::ShellWindow(ShellServices& services, QWidget* parent)
 
 ShellWindow::~ShellWindow()
 {
-    // Hidden here, while the window is whole: its pages stop their players as they hide, and the
-    // rows that change then are laid out again. Left to QWidget's destructor, the hiding would
-    // build those rows inside a window already half destroyed.
+    // Let go of the studio and hidden here, while the window is whole: a take this window owned
+    // ends with it, and the recovery banner that hears of it builds its rows again; its pages stop
+    // their players as they hide, and the rows that change then are laid out again. Left to
+    // QWidget's destructor, both would build widgets inside a window already half destroyed.
+    m_view->disappear();
     hide();
 }
 

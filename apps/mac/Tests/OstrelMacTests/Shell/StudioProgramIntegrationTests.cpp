@@ -38,6 +38,7 @@
 #include "Takes/TakePaths.hpp"
 #include "ReferenceEar.hpp"
 #include "RunQueueWatch.hpp"
+#include "Sanitized.hpp"
 #include "SoundPulse.hpp"
 #include "TestTone.hpp"
 #include "XPainter.hpp"
@@ -2378,6 +2379,8 @@ void workAsession(testing::XTestInput& input, const ShareableWindow& window, con
 // libraries, the pages once built), and a second session keeps no more than the first.
 TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterEachOfTwoSessionsOfTakesExportsEditsAndAMultiTrackSession)
 {
+    if (testing::addressSanitized)
+        GTEST_SKIP() << testing::memoryNotMeasured;
     constexpr std::int64_t boundAboveIdle = 100;
     constexpr std::int64_t secondSessionGrowth = 40;
     XcbShareableContent content;
@@ -2419,6 +2422,8 @@ TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterEachOfTwoSessionsO
 // studio has given back what the players held, to near its idle memory, and stays there.
 TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryOnTheRecordPageAfterTwoTakesAndTheEditor)
 {
+    if (testing::addressSanitized)
+        GTEST_SKIP() << testing::memoryNotMeasured;
     constexpr std::int64_t boundAboveIdle = 150;
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
     XcbShareableContent content;
