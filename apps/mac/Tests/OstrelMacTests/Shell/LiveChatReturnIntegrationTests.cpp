@@ -360,9 +360,13 @@ TEST(LiveChatReturnIntegration, StoppingAChatWhoseServerDoesNotAnswerHoldsNothin
 
     save(desk.frame, "live-chat-stopped.png");
 
-    // Live again (Go live stands where Stop did) once the live take is saved, as the page takes the
-    // next Go live only then; the chat joins on a new connection, which the server drops.
+    // Live again (Go live stands where Stop did) once the live take is saved and the button takes a
+    // press again, drawn in the live red only then (the pointer moved off it, which lightens it);
+    // the chat joins on a new connection, which the server drops.
+    desk.input.moveTo(static_cast<int>(desk.frame.x) + 700, static_cast<int>(desk.frame.y) + 400);
+    desk.input.sync();
     ASSERT_TRUE(testing::until([] { return !recordingPart().has_value(); }, 30s)) << "the live take is saved";
+    ASSERT_TRUE(testing::until([&] { return liveShown(desk.frame); }, 30s)) << "Go live takes a press again";
     click(desk, desk.liveButton.x(), desk.liveButton.y());
     ASSERT_TRUE(desk.chat.waitForFrames(1, 3, 40s)) << desk.studio->standardError();
     desk.chat.drop(1);
