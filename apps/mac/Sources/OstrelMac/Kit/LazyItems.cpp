@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <memory>
 
 namespace ostrel {
 
@@ -41,16 +42,16 @@ const LazyItems::Rows& LazyItems::rowsAt(int width) const
     const int itemWidth = lazyColumnWidth(m_spacing, width);
     m_rows.width = width;
     m_rows.tops.clear();
-    m_rows.tops.reserve(m_keys.size() / perRow + 2);
+    m_rows.tops.reserve(m_count / perRow + 2);
     int y = 0;
-    for (std::size_t start = 0; start < m_keys.size(); start += perRow) {
+    for (std::size_t start = 0; start < m_count; start += perRow) {
         m_rows.tops.push_back(y);
         int row = 0;
-        for (std::size_t at = start; at < std::min(m_keys.size(), start + perRow); ++at)
+        for (std::size_t at = start; at < std::min(m_count, start + perRow); ++at)
             row = std::max(row, m_maker.height(at, itemWidth));
         y += row + m_spacing.rowGap;
     }
-    m_rows.tops.push_back(m_keys.empty() ? 0 : y - m_spacing.rowGap);
+    m_rows.tops.push_back(m_count == 0 ? 0 : y - m_spacing.rowGap);
     return m_rows;
 }
 
@@ -67,7 +68,15 @@ QSize LazyItems::sizeHint() const
 
 void LazyItems::setKeys(std::vector<std::string> keys)
 {
-    m_keys = std::move(keys);
+    auto held = std::make_shared<const std::vector<std::string>>(std::move(keys));
+    const std::size_t count = held->size();
+    setKeys(count, [held = std::move(held)](std::size_t index) -> const std::string& { return (*held)[index]; });
+}
+
+void LazyItems::setKeys(std::size_t count, KeyAt keyAt)
+{
+    m_count = count;
+    m_keyAt = std::move(keyAt);
     m_rows.width = -1;
     // Every widget made is renewed when it is placed in view again; one whose key left the view or
     // the run goes.
@@ -96,8 +105,8 @@ void LazyItems::remake(const std::string& key)
 std::vector<QWidget*> LazyItems::made() const
 {
     std::vector<QWidget*> widgets;
-    for (const std::string& key : m_keys) {
-        if (QWidget* widget = widgetFor(key))
+    for (std::size_t index = 0; index < m_count; ++index) {
+        if (QWidget* widget = widgetFor(m_keyAt(index)))
             widgets.push_back(widget);
         if (widgets.size() == m_made.size())
             break;
@@ -183,9 +192,9 @@ void LazyItems::makeInView()
         const int height = rows.tops[row + 1] - rows.tops[row] - (row + 1 < rowCount ? m_spacing.rowGap : 0);
         for (int column = 0; column < perRow; ++column) {
             const std::size_t index = row * static_cast<std::size_t>(perRow) + static_cast<std::size_t>(column);
-            if (index >= m_keys.size())
+            if (index >= m_count)
                 break;
-            const std::string& key = m_keys[index];
+            const std::string& key = m_keyAt(index);
             QWidget* widget = nullptr;
             if (const auto found = m_made.find(key); found != m_made.end()) {
                 widget = found->second;

@@ -43,8 +43,12 @@ public:
 
     LazyItems(Spacing spacing, Maker maker, QWidget* parent = nullptr);
 
+    // The key of the item at an index of the run.
+    using KeyAt = std::function<const std::string&(std::size_t index)>;
+    // A new run of `count` items. `keyAt` is asked only for the items placed in view, so a run of
+    // 100,000 takes costs no copy of their keys, and what it holds must stay as it is until the next run.
+    void setKeys(std::size_t count, KeyAt keyAt);
     void setKeys(std::vector<std::string> keys);
-    [[nodiscard]] const std::vector<std::string>& keys() const { return m_keys; }
     // The widget of the item now made for `key`, else null.
     [[nodiscard]] QWidget* widgetFor(const std::string& key) const;
     // Makes the item's widget anew if it is made now (its height is kept).
@@ -75,7 +79,8 @@ private:
 
     Spacing m_spacing;
     Maker m_maker;
-    std::vector<std::string> m_keys;
+    std::size_t m_count = 0;
+    KeyAt m_keyAt;
     std::unordered_map<std::string, QWidget*> m_made;
     // Made widgets to show their item's present state on, or to make anew, when next placed.
     std::unordered_set<std::string> m_stale;

@@ -714,11 +714,8 @@ void LibraryBrowse::showList(std::shared_ptr<const ShownTakes> shown)
     m_listHeights.clear();
     for (const UploadJob& job : m_model->uploads())
         m_listJobPaths.insert(job.path);
-    std::vector<std::string> keys;
-    keys.reserve(m_listTakes->size());
-    for (const LibraryTake* take : m_listTakes->takes)
-        keys.push_back(take->path);
-    m_list->setKeys(std::move(keys));
+    m_list->setKeys(m_listTakes->size(),
+        [takes = m_listTakes](std::size_t index) -> const std::string& { return takes->takes[index]->path; });
 }
 
 } // namespace ostrel

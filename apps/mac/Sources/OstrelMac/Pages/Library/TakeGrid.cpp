@@ -48,11 +48,8 @@ void TakeGrid::setTakes(std::shared_ptr<const ShownTakes> takes)
 {
     m_takes = takes ? std::move(takes) : std::make_shared<ShownTakes>();
     (void)cardHeight();
-    std::vector<std::string> keys;
-    keys.reserve(m_takes->size());
-    for (const LibraryTake* take : m_takes->takes)
-        keys.push_back(take->path);
-    m_items->setKeys(std::move(keys));
+    m_items->setKeys(m_takes->size(),
+        [takes = m_takes](std::size_t index) -> const std::string& { return takes->takes[index]->path; });
 }
 
 std::vector<TakeCard*> TakeGrid::cards() const
