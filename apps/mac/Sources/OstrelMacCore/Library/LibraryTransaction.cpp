@@ -94,18 +94,18 @@ LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager
     } catch (const std::exception&) {
         // The journal keeps its previous snapshots; the next transaction refreshes them.
     }
+    // Kept as soon as the file holds it, while the lock still does: a read meanwhile (a page of
+    // the main thread, beside an edit written off it) takes it rather than parsing the catalog.
     std::string written = writeCatalog(catalog, url, fileManager);
+    const std::shared_ptr<const nlohmann::json> kept = CatalogMemo::keep(url, std::move(written), std::move(catalog));
     if (afterWrite)
         afterWrite();
     try {
-        acknowledgeOpen(paths, catalog, fileManager);
+        acknowledgeOpen(paths, *kept, fileManager);
     } catch (const std::exception&) {
         // Unacknowledged items are offered again by the next transaction, never lost.
     }
-    auto shown = presented(paths, catalog, fileManager, scope);
-    // Handed to the next read or edit while the lock still holds the file as written.
-    (void)CatalogMemo::keep(url, std::move(written), std::move(catalog));
-    return shown;
+    return presented(paths, *kept, fileManager, scope);
 }
 
 LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileManager, LibraryScope scope,

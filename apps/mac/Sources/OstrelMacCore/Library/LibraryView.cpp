@@ -2,6 +2,7 @@
 
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryDesk.hpp"
+#include "Library/LibraryRowsDetail.hpp"
 #include "Library/LibraryRules.hpp"
 #include "Library/LibrarySettings.hpp"
 #include "Library/LibraryTranscriptSearch.hpp"
@@ -95,9 +96,23 @@ LibraryView LibraryDesk::offers(const nlohmann::json& catalog, std::string_view 
     return result;
 }
 
-LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view storage, std::string_view note)
+// The view's take of a catalog row that holds a path.
+static LibraryTake shownTake(const nlohmann::json& row, std::string path)
 {
     using LibraryRules::text;
+    LibraryTake take;
+    take.path = std::move(path);
+    take.title = text(row, "title");
+    take.folderID = text(row, "folder_id");
+    take.categoryID = text(row, "category_id");
+    take.projectID = text(row, "project_id");
+    take.tags = LibraryRules::stringList(member(row, "tags"));
+    take.tracks = StudioTracks::read(row);
+    return take;
+}
+
+LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view storage, std::string_view note)
+{
     auto result = offers(catalog, storage, note);
     const auto discarded = LibraryRules::stringList(member(catalog, "discarded"));
     for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "rows"))) {
@@ -106,17 +121,28 @@ LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view st
         auto path = LibraryRules::string(member(row, "path"));
         if (!path || std::find(discarded.begin(), discarded.end(), *path) != discarded.end())
             continue;
-        LibraryTake take;
-        take.path = std::move(*path);
-        take.title = text(row, "title");
-        take.folderID = text(row, "folder_id");
-        take.categoryID = text(row, "category_id");
-        take.projectID = text(row, "project_id");
-        take.tags = LibraryRules::stringList(member(row, "tags"));
-        take.tracks = StudioTracks::read(row);
-        result.takes.push_back(std::move(take));
+        result.takes.push_back(shownTake(row, std::move(*path)));
     }
+    result.trash = trash(catalog);
+    return result;
+}
 
+std::optional<LibraryTake> LibraryDesk::take(const nlohmann::json& catalog, std::string_view path)
+{
+    const nlohmann::json* row = detail::takeRow(catalog, path);
+    if (!row || flag(member(*row, "trashed")))
+        return std::nullopt;
+    auto held = LibraryRules::string(member(*row, "path"));
+    const auto discarded = LibraryRules::stringList(member(catalog, "discarded"));
+    if (!held || std::find(discarded.begin(), discarded.end(), *held) != discarded.end())
+        return std::nullopt;
+    return shownTake(*row, std::move(*held));
+}
+
+std::vector<LibraryTrash> LibraryDesk::trash(const nlohmann::json& catalog)
+{
+    using LibraryRules::text;
+    std::vector<LibraryTrash> entries;
     for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "trash"))) {
         auto id = LibraryRules::string(member(row, "id"));
         if (!id)
@@ -127,9 +153,9 @@ LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view st
         const auto name = project && project->is_object() ? text(*project, "name")
             : take && take->is_object()                   ? text(*take, "title")
                                                           : std::string();
-        result.trash.push_back({std::move(*id), text(row, "kind"), text(row, "path"), name});
+        entries.push_back({std::move(*id), text(row, "kind"), text(row, "path"), name});
     }
-    return result;
+    return entries;
 }
 
 std::string LibraryDesk::recordingKey(std::string_view path)

@@ -20,6 +20,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <vector>
 
 namespace ostrel {
@@ -98,6 +99,13 @@ namespace LibraryDesk {
 
 // The view of a catalog alone; touches no file.
 [[nodiscard]] LibraryView view(const nlohmann::json& catalog, std::string_view storage, std::string_view note);
+
+// The view's take of the row at `path` (as view() gives it); none when the catalog shows no such
+// take. Touches no file and passes over no other row.
+[[nodiscard]] std::optional<LibraryTake> take(const nlohmann::json& catalog, std::string_view path);
+
+// The view's trash of a catalog, as view() gives it.
+[[nodiscard]] std::vector<LibraryTrash> trash(const nlohmann::json& catalog);
 
 // The view completed from the disk: movies the catalog does not know, then every take's words.
 // Once `stop` is asked the words are read no further (seconds in a big library): the view is

@@ -10,7 +10,9 @@
 #include "Kit/LazyItems.hpp"
 #include "Kit/TakeThumbs.hpp"
 #include "Kit/SettingsLayout.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "Library/LibraryFolders.hpp"
+#include "Library/LibraryTags.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryTrash.hpp"
 #include "Pages/Library/CollectionRow.hpp"
@@ -42,6 +44,7 @@
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "TakeFixtures.hpp"
+#include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Log.hpp"
 #include "Support/StoredFile.hpp"
@@ -145,6 +148,15 @@ struct Window {
             return;
         }
         EXPECT_TRUE(testing::untilHandled([this] { return !model.refreshing(); }, std::chrono::seconds(10)));
+    }
+    // A rename, a filing or a trash is written beside the main thread: this waits until it landed.
+    void written()
+    {
+        if (fakes) {
+            fakes->settle();
+            return;
+        }
+        EXPECT_TRUE(testing::untilHandled([this] { return !model.writing(); }, std::chrono::seconds(10)));
     }
 
     testing::StudioRig* fakes; // the runners the pass uses, when the rig's
@@ -299,6 +311,7 @@ TEST(LibraryPageTests, ARenameAFilingAndATrashShowTheListAsReadAfreshFromTheDate
     model.setNameDraft("Demo");
     model.renameNamedTake();
     ASSERT_EQ(model.message(), "Name saved. The file stays where it is.");
+    ASSERT_TRUE(testing::untilHandled([&model] { return !model.writing(); }, std::chrono::seconds(10)));
     (void)model.shown();
     (void)model.counts();
     EXPECT_LE(lookups, 12) << "a rename";
@@ -309,9 +322,10 @@ TEST(LibraryPageTests, ARenameAFilingAndATrashShowTheListAsReadAfreshFromTheDate
         model.togglePick(model.shown()->takes[index]->path);
     model.moveSelected(model.library().folders.front().id);
     ASSERT_EQ(model.message(), "Filed in Demos. The movie moved on disk.");
+    ASSERT_TRUE(testing::untilHandled([&model] { return !model.writing(); }, std::chrono::seconds(10)));
     (void)model.shown();
     (void)model.counts();
-    EXPECT_LE(lookups, 24) << "a filing";
+    EXPECT_LE(lookups, 48) << "a filing, shown in its folder at once and again where its files went";
     expectAsReadAfresh("a filing");
 
     model.clearPicks();
@@ -320,6 +334,7 @@ TEST(LibraryPageTests, ARenameAFilingAndATrashShowTheListAsReadAfreshFromTheDate
         model.togglePick(model.shown()->takes[index]->path);
     model.trashSelectedTakes();
     ASSERT_EQ(model.message(), "Trashed the picked takes. The movies stay on disk.");
+    ASSERT_TRUE(testing::untilHandled([&model] { return !model.writing(); }, std::chrono::seconds(10)));
     (void)model.shown();
     (void)model.counts();
     EXPECT_LE(lookups, 12) << "a trash";
@@ -600,6 +615,90 @@ TEST(LibraryPageTests, ATagPopoverClosedByAClickOutsideEndsTaggingSoTheNextTagOp
     EXPECT_TRUE(bar.tagPopover()->isVisible()) << "the next Tag press shows the popover again";
 }
 
+// The take at `path` in the page's view; null when the page shows none.
+const LibraryTake* inLibrary(const LibraryPageModel& model, const std::string& path)
+{
+    const auto found = std::find_if(model.library().takes.begin(), model.library().takes.end(),
+        [&path](const LibraryTake& take) { return take.path == path; });
+    return found == model.library().takes.end() ? nullptr : &*found;
+}
+
+// A rename, a filing and a trash show at once and are written beside the main thread. When that
+// write then fails (here a disk that takes no catalog), the page says why in the words a
+// synchronous edit would have used, and shows the library as the disk holds it: the failed edit
+// left the catalog byte for byte and the filed movie where it was.
+TEST(LibraryPageTests, AnEditWhoseWriteFailsAfterThePageShowedItSaysWhyAndShowsWhatTheDiskHolds)
+{
+    Studio studio;
+    FakeFileManager files;
+    FakePlayer player;
+    LibraryPageModel::Services services {*studio.rig.notifications, player, files, testing::TestHome::path(), "/home/al",
+        [](const std::string&) -> std::optional<TakeDate> { return today; }, [] { return today; }, {}};
+    services.background = &studio.rig.background;
+    services.mainExecutor = &studio.rig.main;
+    LibraryPageModel model({studio.menu.captures(), studio.menu.recovery(), studio.menu.pages(), studio.menu.catalog()},
+        "A", true, std::move(services));
+    studio.rig.settle();
+    ASSERT_TRUE(model.loaded());
+    const fs::path catalog = LibraryDesk::catalogURL(studio.shelf.paths, FileManager::standard());
+    const std::string bytes = testing::readText(catalog);
+    const LibraryView disk = LibraryDesk::load(studio.shelf.paths, FileManager::standard());
+    const std::string take = studio.shelf.takes.front();
+    files.fail(FileOperation::write, catalog.filename().string(), -1);
+    const auto refused = [&] {
+        try {
+            (void)LibraryDesk::renameTake(studio.shelf.paths, take, "Demo", files);
+        } catch (const std::exception& error) {
+            return StoredFile::failure(error);
+        }
+        return std::string();
+    }();
+    ASSERT_FALSE(refused.empty());
+    ASSERT_EQ(testing::readText(catalog), bytes);
+
+    struct Case {
+        const char* label;
+        std::function<void()> act;
+        std::function<bool()> showsIt;
+    };
+    const std::vector<Case> cases {
+        {"a rename",
+            [&] {
+                model.nameTake(*inLibrary(model, take), /*renaming=*/true);
+                model.setNameDraft("Demo");
+                model.renameNamedTake();
+            },
+            [&] { return inLibrary(model, take) && inLibrary(model, take)->title == "Demo"; }},
+        {"a filing",
+            [&] {
+                model.togglePick(take);
+                model.moveSelected(model.library().folders.front().id);
+                model.clearPicks();
+            },
+            [&] { return inLibrary(model, take) && inLibrary(model, take)->folderID == disk.folders.front().id; }},
+        {"a trash",
+            [&] {
+                model.togglePick(take);
+                model.trashSelectedTakes();
+            },
+            [&] { return !inLibrary(model, take); }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        each.act();
+        EXPECT_TRUE(each.showsIt()) << "shown at once";
+        EXPECT_TRUE(model.writing());
+        studio.rig.settle();
+        EXPECT_FALSE(model.writing());
+        EXPECT_EQ(model.message(), refused);
+        EXPECT_FALSE(each.showsIt()) << "the page shows the disk again";
+        EXPECT_EQ(byPath(model.library().takes), byPath(disk.takes));
+        EXPECT_EQ(model.library().trash, disk.trash);
+        EXPECT_EQ(testing::readText(catalog), bytes) << "the catalog is left whole";
+        EXPECT_TRUE(fs::exists(take)) << "the movie is where it was";
+    }
+}
+
 TEST(LibraryPageTests, BulkActionsTagMoveAndTrashThePickedTakes)
 {
     Studio studio;
@@ -628,6 +727,7 @@ TEST(LibraryPageTests, BulkActionsTagMoveAndTrashThePickedTakes)
     const std::string folder = a.model.library().folders.front().id;
     a.model.moveSelected(folder);
     ASSERT_EQ(a.model.message(), "Filed in Demos. The movie moved on disk.");
+    a.written();
     for (const std::string& path : a.model.pickedTakes()) {
         EXPECT_TRUE(fs::exists(path)) << path;
         EXPECT_EQ(std::find(takes.begin(), takes.end(), path), takes.end()) << "the file moved";
@@ -660,6 +760,7 @@ TEST(LibraryPageTests, NamingSavesTheTrimmedTitleAndAnotherWindowFollows)
     a.model.renameNamedTake();
     EXPECT_EQ(a.model.nameDraft(), "Demo");
     EXPECT_EQ(a.model.message(), "Name saved. The file stays where it is.");
+    a.written();
     EXPECT_TRUE(fs::exists(take.path)) << "the movie keeps its name";
     b.reload();
     EXPECT_EQ(b.model.nameDraft(), "Demo") << "an untouched field follows";
@@ -668,6 +769,7 @@ TEST(LibraryPageTests, NamingSavesTheTrimmedTitleAndAnotherWindowFollows)
     a.model.setNameDraft("");
     a.model.renameNamedTake();
     EXPECT_EQ(a.model.message(), "Name cleared. The file stays where it is.");
+    a.written();
     b.reload();
     EXPECT_EQ(b.model.nameDraft(), "typing") << "unsaved typing is kept";
 }
@@ -688,6 +790,7 @@ TEST(LibraryPageTests, FilingTheOpenTakeKeepsItsPlaceRateAndLink)
     b.player.setTime(4.0);
     a.model.moveNamedTake(a.model.library().folders.front());
     ASSERT_EQ(a.model.message(), "Filed in Demos. The movie moved on disk.");
+    a.written();
     const std::string moved = a.model.opened()->path;
     EXPECT_NE(moved, take.path);
     EXPECT_TRUE(fs::exists(moved));
@@ -1226,6 +1329,7 @@ TEST(LibraryPageTests, TheInspectorListsASessionsTracksAndWhetherEachFileIsOnDis
     a.model.nameTake(**sessionTake, /*renaming=*/false);
     a.model.moveNamedTake(a.model.library().folders.front());
     ASSERT_EQ(a.model.message(), "Filed in Demos. The movie moved on disk.");
+    a.written();
     ASSERT_NE(a.model.opened()->path, session.string());
     for (const TrackRowText& row : shownTracks(pane))
         EXPECT_EQ(row.state, "On disk") << row;

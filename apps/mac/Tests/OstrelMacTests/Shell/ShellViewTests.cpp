@@ -1399,6 +1399,7 @@ TEST(ShellViewTests, TakesFiledFromTheLibraryStayTheEditorsOwnWithTheirNotes)
         library->togglePick(movie.string());
     library->moveSelected(library->library().folders.front().id);
     ASSERT_EQ(library->message(), "Filed in Demos. The movie moved on disk.");
+    ASSERT_TRUE(settled([&] { return !library->writing(); }));
     std::vector<std::filesystem::path> filed;
     for (const std::string& path : library->pickedTakes())
         filed.emplace_back(path);

@@ -33,6 +33,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -551,6 +552,104 @@ TEST(StudioQuitRealTime, AHundredThousandTakesQuitAsFastAsOneAtEveryMomentOfThei
     std::cout << ::testing::PrintToString(figures) << '\n';
     for (const QuitMoment moment : everyMoment)
         EXPECT_LE(many[moment], one[moment] + 1s) << "SIGTERM with 100,000 takes against one, " << label(moment);
+}
+
+// What the Library's player does to its open take in the test below.
+enum class TakeAction { rename, filing, trash };
+
+std::string label(TakeAction action)
+{
+    switch (action) {
+    case TakeAction::rename: return "a rename";
+    case TakeAction::filing: return "a filing";
+    case TakeAction::trash: return "a trash";
+    }
+    return {};
+}
+
+constexpr int studioRailRow = 213;
+
+// The window's answer to a click on the rail's Studio item, right after `action` landed on disk:
+// the time from the click until the item shows chosen, on the studio's own share of the clock.
+std::chrono::milliseconds answerAfter(Studio& studio, TakeAction action, const std::string& label)
+{
+    testing::RunQueueWatch load(studio.process->pid());
+    const auto clicked = std::chrono::steady_clock::now();
+    click(studio.input, studio.frame, 40, studioRailRow);
+    EXPECT_TRUE(testing::until([&] { return railChosen(studio, studioRailRow); }, 30s)) << label << ": no answer";
+    const auto lasted = std::chrono::steady_clock::now() - clicked;
+    const std::chrono::milliseconds own = load.stop().ownPart(lasted);
+    save(grab(studio.frame), "answer-" + label + ".png");
+    // Back to the Library's player, whose take stays open (but after a trash).
+    pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_y});
+    EXPECT_TRUE(testing::until([&] { return railChosen(studio, libraryRailRow); }, 30s)) << label << ": no Library";
+    if (action != TakeAction::trash) {
+        EXPECT_TRUE(testing::until([&] { return picture(grab(studio.frame), editorPicture, 5000).has_value(); }, 30s))
+            << label << ": the take is not open";
+    }
+    return own;
+}
+
+// Over the home's library: the first card's take opened in the Library's player, renamed, filed
+// in the first folder from the player's folder chips, and moved to the trash with the player's button;
+// right after each has landed on disk the rail is clicked. Returns the answers' times by action.
+std::map<TakeAction, std::chrono::milliseconds> answersAfterEachAction(const std::string& home,
+    std::map<std::string, std::string>& figures)
+{
+    const LegacyPaths paths {testing::TestHome::path()};
+    const std::filesystem::path catalog = testing::TestHome::path() / "library" / "studio-catalog.json";
+    std::map<TakeAction, std::chrono::milliseconds> answers;
+    Studio studio;
+    open(studio);
+    if (::testing::Test::HasFatalFailure())
+        return answers;
+    const std::string renamed = "renamed in " + std::string(home.size() > 8 ? "many" : "one");
+    renameTheFirstCard(studio, renamed, home + ", " + label(TakeAction::rename));
+    answers[TakeAction::rename] = answerAfter(studio, TakeAction::rename, home + ", " + label(TakeAction::rename));
+    // The take the player holds, as the catalog names it now.
+    const std::vector<LibraryTake> rows = LibraryDesk::load(paths, FileManager::standard(), LibraryScope::catalog).takes;
+    const auto opened = std::find_if(rows.begin(), rows.end(), [&](const LibraryTake& take) { return take.title == renamed; });
+    EXPECT_NE(opened, rows.end()) << home << ": no take holds the name";
+    const std::string newest = opened == rows.end() ? std::string() : opened->path;
+    const bool inFirstFolder = opened != rows.end() && opened->folderID == "folder-0";
+
+    // The first folder's chip, or the second's for a take filed in the first.
+    click(studio.input, studio.frame, inFirstFolder ? 1296 : 1190, 262);
+    // The movie moves first, then the catalog is written with its new place.
+    EXPECT_TRUE(testing::until([&] {
+        return !std::filesystem::exists(newest) && testing::readText(catalog).find('"' + newest + '"') == std::string::npos;
+    }, 60s)) << home << ": the take was not filed";
+    answers[TakeAction::filing] = answerAfter(studio, TakeAction::filing, home + ", " + label(TakeAction::filing));
+
+    click(studio.input, studio.frame, 1308, 61);
+    EXPECT_TRUE(testing::until([&] { return testing::readText(catalog).find("\"trashed\": true") != std::string::npos; }, 60s))
+        << home << ": the take was not trashed";
+    answers[TakeAction::trash] = answerAfter(studio, TakeAction::trash, home + ", " + label(TakeAction::trash));
+    for (const auto& [action, own] : answers)
+        figures[home + ", " + label(action) + ": click to answer, the studio's own"] = std::to_string(own.count()) + " ms";
+    EXPECT_NO_FATAL_FAILURE(expectCleanQuit(studio, QuitWay::sigterm));
+    return answers;
+}
+
+// A rename, a filing and a trash in a library of 100,000 takes change the list by the take they
+// touched: the window answers the next click as it does in a library of one take, within a tenth
+// of a second of the studio's own time. Before, each rebuilt the shown list of every take on the
+// main thread (their dates read, sorted, counted, and a filing and a trash read the whole library
+// from disk there), and the click waited behind it.
+TEST(StudioQuitRealTime, ARenameAFilingAndATrashInAHundredThousandTakesAnswerTheNextClickAsInOne)
+{
+    std::map<std::string, std::string> figures;
+    testing::makeLibraryOfSmallTakes(LegacyPaths {testing::TestHome::path()}, 1);
+    const std::map<TakeAction, std::chrono::milliseconds> one = answersAfterEachAction("one take", figures);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::filesystem::remove_all(testing::TestHome::path() / "library");
+    std::filesystem::remove_all(dataFolder());
+    testing::makeLibraryOfSmallTakes(LegacyPaths {testing::TestHome::path()}, 100'000);
+    const std::map<TakeAction, std::chrono::milliseconds> many = answersAfterEachAction("100000 takes", figures);
+    ::testing::Test::RecordProperty("answer_figures", ::testing::PrintToString(figures));
+    std::cout << ::testing::PrintToString(figures) << '\n';
+    for (const auto& [action, own] : many)
+        EXPECT_LE(own, one.at(action) + 100ms) << "the click after " << label(action) << " with 100,000 takes against one";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Kit/TakeTransport.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Home/LibraryError.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "Library/LibraryFiling.hpp"
 #include "Library/LibraryFilingBus.hpp"
 #include "Library/LibraryFolders.hpp"
@@ -130,6 +131,8 @@ LibraryPageModel::LibraryPageModel(
     , m_focused(focused)
     , m_services(std::move(services))
     , m_refresh(new QTimer(this))
+    , m_writer(m_services.background ? *m_services.background : BackgroundTasks::detached(),
+          m_services.mainExecutor ? *m_services.mainExecutor : QtMainExecutor::shared())
     , m_transport(new TakeTransport(this))
     , m_filingToken(makeUUID())
 {
@@ -490,9 +493,12 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
     std::string layoutProblem = report.keptCopy ? std::string() : report.problem;
     std::string replacedLog
         = report.keptCopy && !isDismissedCopy(*m_services.defaults, *report.keptCopy) ? report.problem : std::string();
+    // A catalog edit of the page since the pass began, or one still being written, holds the newer
+    // view; the next pass reads on.
+    const bool current = edits == m_libraryEdits && !m_writer.writing();
     // The shown view stays while the pass read just what it holds, and with it the page's order,
     // counts and cards.
-    const bool unchanged = edits == m_libraryEdits && read.unchanged && read.shownBefore == m_library;
+    const bool unchanged = current && read.unchanged && read.shownBefore == m_library;
     const bool same = m_loaded && !moved && !m_opened && unchanged
         && read.uploads == m_uploads && read.uploadQueueProblem == m_uploadQueueProblem
         && layoutProblem == m_layoutProblem && replacedLog == m_replacedLogNote
@@ -503,10 +509,9 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
     const bool first = !m_loaded;
     if (m_services.thumbs)
         m_services.thumbs->keepDates(std::move(read.dates));
-    // A catalog edit of the page since the pass began holds the newer view; the next pass reads on.
     if (unchanged)
         m_loaded = true;
-    else if (edits == m_libraryEdits)
+    else if (current)
         setLibrary(std::move(read.library));
     else
         m_lastStamp.reset();
@@ -583,6 +588,63 @@ std::optional<std::size_t> LibraryPageModel::takeIndex(const std::string& path) 
     if (!take)
         return std::nullopt;
     return static_cast<std::size_t>(take - m_library->takes.data());
+}
+
+// The view but its takes, for an edit of a few takes that the page shows before the catalog holds it.
+static LibraryView besideTakes(const LibraryView& view)
+{
+    LibraryView beside;
+    beside.folders = view.folders;
+    beside.categories = view.categories;
+    beside.trash = view.trash;
+    beside.recovery = view.recovery;
+    beside.kits = view.kits;
+    beside.prompter = view.prompter;
+    beside.shortcuts = view.shortcuts;
+    beside.currentProjectID = view.currentProjectID;
+    beside.storageFolder = view.storageFolder;
+    beside.note = view.note;
+    beside.readOnly = view.readOnly;
+    return beside;
+}
+
+void LibraryPageModel::write(std::function<CatalogWriter::Landed()> edit)
+{
+    const QPointer<LibraryPageModel> self(this);
+    m_writer.write(
+        [self, edit = std::move(edit)]() -> CatalogWriter::Landed {
+            CatalogWriter::Landed landed = edit();
+            return [self, landed = std::move(landed)] {
+                if (!self)
+                    return;
+                ++self->m_libraryEdits;
+                if (landed)
+                    landed();
+            };
+        },
+        [self](const std::exception& error) {
+            if (self)
+                self->writeFailed(error);
+        });
+}
+
+void LibraryPageModel::writeFailed(const std::exception& error)
+{
+    fail(error);
+    Log::write("Library: " + m_message);
+    // What the page showed of the edit goes: the list is read again as the disk holds it.
+    m_lastStamp.reset();
+    reload();
+    emit changed();
+}
+
+void LibraryPageModel::followUploads()
+{
+    const std::vector<UploadJob> before = m_uploads;
+    const std::string problem = m_uploadQueueProblem;
+    readUploads();
+    if (m_uploads != before || m_uploadQueueProblem != problem)
+        emit changed();
 }
 
 void LibraryPageModel::showEdited(LibraryView written, const LibraryTakeEdits& edits, std::vector<LibraryTake> rows)
@@ -966,39 +1028,33 @@ void LibraryPageModel::renameNamedTake()
     const std::string path = m_namingPath;
     if (path.empty())
         return;
-    // The name is on disk before this returns; the view takes the new title from the catalog
-    // alone and keeps what the disk told it. Completing the view from the disk again walks every
-    // take's folder, which in a library of 100,000 takes held the window (and a quit behind it)
-    // for seconds: the refresh that the catalog's change starts does that off the main thread.
-    // The rule keeps the trimmed name; the edit's view is of the offers alone, not of the
-    // catalog's every row, and a rename leaves the trash as it is.
+    // The name shows at once: the view keeps what the disk told it but the take's title. The
+    // catalog's write (a second or more in a library of 100,000 takes) runs beside the main thread,
+    // and the upload queue's titles follow it there. The rule keeps the trimmed name; the edit's
+    // view is of the offers alone, not of the catalog's every row.
     const std::string saved = trimmed(m_nameDraft);
-    try {
-        LibraryView written = LibraryDesk::edit(paths(), m_services.fileManager, {},
-            [&](nlohmann::json& catalog) { LibraryRules::renameTake(catalog, path, m_nameDraft); }, LibraryScope::offers);
-        written.trash = m_library->trash;
-        LibraryTakeEdits edits;
-        std::vector<LibraryTake> rows;
-        if (const std::optional<std::size_t> index = takeIndex(path)) {
-            edits.changed.push_back(*index);
-            rows.push_back(m_library->takes[*index]);
-            rows.back().title = saved;
-        }
-        showEdited(std::move(written), edits, std::move(rows));
-    } catch (const std::exception& error) {
-        fail(error);
-        emit changed();
-        return;
+    LibraryTakeEdits edits;
+    std::vector<LibraryTake> rows;
+    if (const std::optional<std::size_t> index = takeIndex(path)) {
+        edits.changed.push_back(*index);
+        rows.push_back(m_library->takes[*index]);
+        rows.back().title = saved;
     }
+    showEdited(besideTakes(*m_library), edits, std::move(rows));
+    write([paths = paths(), &files = m_services.fileManager, path, draft = m_nameDraft, saved,
+              self = QPointer<LibraryPageModel>(this)]() -> CatalogWriter::Landed {
+        BackgroundTasks::release(LibraryDesk::edit(paths, files, {},
+            [&](nlohmann::json& catalog) { LibraryRules::renameTake(catalog, path, draft); }, LibraryScope::offers));
+        try {
+            UploadDesk::retitle(path, saved, paths, files);
+        } catch (const std::exception&) {
+            // A queue that cannot be rewritten keeps its old titles; the rename itself stands.
+        }
+        return [self] { self->followUploads(); };
+    });
     m_nameDraft = saved;
     m_nameLoaded = saved;
     m_message = LibraryRename::notice(saved);
-    try {
-        UploadDesk::retitle(path, saved, paths(), m_services.fileManager);
-    } catch (const std::exception&) {
-        // A queue that cannot be rewritten keeps its old titles; the rename itself stands.
-    }
-    readUploads();
     if (m_opened && m_opened->path == path)
         m_opened->title = LibraryRename::shownTitle(path, saved, TimeZone::current());
     emit changed();
@@ -1046,86 +1102,115 @@ void LibraryPageModel::moveSelected(const std::string& folderID)
 {
     if (!LibraryMove::canMove(m_pickedTakes, folderID))
         return;
-    std::string label = folderID;
-    for (const LibraryFolder& folder : m_library->folders) {
-        if (folder.id == folderID) {
-            label = LibraryCollections::folderButtonLabel(folder);
+    LibraryFolder folder {folderID, folderID, ""};
+    for (const LibraryFolder& each : m_library->folders) {
+        if (each.id == folderID) {
+            folder = each;
             break;
         }
     }
-    try {
-        LibraryFiling filing = LibraryDesk::fileSelection(paths(), m_pickedTakes, folderID,
-            m_services.fileManager, LibraryScope::catalog, /*followSequences=*/false);
-        applyFiling(std::move(filing), m_pickedTakes);
-        m_message = LibraryMove::notice(label);
-    } catch (const std::exception& error) {
-        showLibrary(LibraryDesk::load(paths(), m_services.fileManager));
-        fail(error);
-    }
-    emit changed();
+    fileTakes(m_pickedTakes, folder);
 }
 
 void LibraryPageModel::moveNamedTake(const LibraryFolder& folder)
 {
     if (m_namingPath.empty())
         return;
-    const std::string label = LibraryCollections::folderButtonLabel(folder);
-    try {
-        LibraryFiling filing = LibraryDesk::fileSelection(paths(), {m_namingPath}, folder.id,
-            m_services.fileManager, LibraryScope::catalog, /*followSequences=*/false);
-        applyFiling(std::move(filing), {m_namingPath});
-        m_message = LibraryMove::notice(label);
-    } catch (const std::exception& error) {
-        fail(error);
+    fileTakes({m_namingPath}, folder);
+}
+
+void LibraryPageModel::fileTakes(const std::vector<std::string>& picked, const LibraryFolder& folder)
+{
+    // The takes show in the folder at once; their files move, and the catalog is written, beside
+    // the main thread. Where the files went shows when that lands.
+    LibraryTakeEdits edits;
+    std::vector<LibraryTake> rows;
+    std::vector<std::size_t> indexes;
+    for (const std::string& path : picked) {
+        if (const std::optional<std::size_t> index = takeIndex(path))
+            indexes.push_back(*index);
     }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    for (const std::size_t index : indexes) {
+        edits.changed.push_back(index);
+        rows.push_back(m_library->takes[index]);
+        rows.back().folderID = folder.id;
+        rows.back().projectID = folder.projectID;
+    }
+    showEdited(besideTakes(*m_library), edits, std::move(rows));
+    write([paths = paths(), &files = m_services.fileManager, picked, folderID = folder.id,
+              self = QPointer<LibraryPageModel>(this)]() -> CatalogWriter::Landed {
+        LibraryFiling filing = LibraryDesk::fileSelection(paths, picked, folderID, files, LibraryScope::offers,
+            /*followSequences=*/false);
+        // The filed takes' rows, as the catalog just written holds them (the transaction kept it
+        // beside its bytes, so nothing is parsed again). A take it does not show has none.
+        std::vector<LibraryTake> landed(picked.size());
+        const SharedCatalogRead written = LibraryDesk::readSharedCatalog(LibraryDesk::catalogURL(paths, files), files);
+        for (std::size_t each = 0; written.document && each < picked.size(); ++each) {
+            if (std::optional<LibraryTake> row
+                = LibraryDesk::take(*written.document, TakeLayout::rewritten(picked[each], filing.moves)))
+                landed[each] = std::move(*row);
+        }
+        return [self, picked, moves = std::move(filing.moves), landed = std::move(landed)]() mutable {
+            self->landFiling(picked, moves, std::move(landed));
+        };
+    });
+    m_message = LibraryMove::notice(LibraryCollections::folderButtonLabel(folder));
     emit changed();
 }
 
-void LibraryPageModel::applyFiling(LibraryFiling filing, const std::vector<std::string>& filed)
+void LibraryPageModel::landFiling(const std::vector<std::string>& filed, const std::vector<TakeLayout::Move>& moves,
+    std::vector<LibraryTake> rows)
 {
     // Each filed take's row is the catalog's, at its new path; it keeps the words the disk gave it.
-    LibraryTakeEdits edits;
-    std::vector<std::pair<std::size_t, LibraryTake>> changed;
-    for (const std::string& path : filed) {
-        const std::optional<std::size_t> index = takeIndex(path);
-        const std::string now = TakeLayout::rewritten(path, filing.moves);
-        const auto row = std::find_if(filing.view.takes.begin(), filing.view.takes.end(),
-            [&now](const LibraryTake& take) { return take.path == now; });
-        if (!index || row == filing.view.takes.end())
+    std::vector<std::pair<std::size_t, LibraryTake>> edited;
+    for (std::size_t each = 0; each < filed.size(); ++each) {
+        const std::optional<std::size_t> index = takeIndex(filed[each]);
+        if (!index || rows[each].path.empty())
             continue;
-        LibraryTake take = *row;
+        LibraryTake take = std::move(rows[each]);
         take.transcript = m_library->takes[*index].transcript;
-        changed.emplace_back(*index, std::move(take));
+        if (take != m_library->takes[*index])
+            edited.emplace_back(*index, std::move(take));
     }
-    std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<LibraryTake> rows;
-    for (auto& [index, take] : changed) {
+    std::sort(edited.begin(), edited.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    LibraryTakeEdits edits;
+    std::vector<LibraryTake> landed;
+    for (auto& [index, take] : edited) {
         if (!edits.changed.empty() && edits.changed.back() == index)
             continue;
         edits.changed.push_back(index);
-        rows.push_back(std::move(take));
+        landed.push_back(std::move(take));
     }
-    showEdited(std::move(filing.view), edits, std::move(rows));
-    followSequences(filing.moves);
+    if (!edits.changed.empty())
+        showEdited(besideTakes(*m_library), edits, std::move(landed));
+    if (moves.empty()) {
+        if (!edits.changed.empty())
+            emit changed();
+        return;
+    }
+    followSequences(moves);
     try {
-        (void)UploadDesk::followMoves(filing.moves, paths(), m_services.fileManager);
+        (void)UploadDesk::followMoves(moves, paths(), m_services.fileManager);
     } catch (const std::exception&) {
         // The queue keeps its old paths; the filing itself stands.
     }
     readUploads();
     const LibraryWindowPaths held {m_opened ? m_opened->path : std::string(), m_namingPath, m_pickedTakes};
-    const LibraryWindowPaths moved = held.following(filing.moves);
+    const LibraryWindowPaths moved = held.following(moves);
     m_namingPath = moved.naming;
     m_pickedTakes = moved.picked;
     // The watch link and a running share belong to the take, wherever its file now lies.
     if (!m_linkedPath.empty())
-        m_linkedPath = TakeLayout::rewritten(m_linkedPath, filing.moves);
+        m_linkedPath = TakeLayout::rewritten(m_linkedPath, moves);
     if (m_opened)
         retargetOpenTake(moved.opened);
-    if (const auto notice = LibraryFilingBus::publish(m_filingToken, filing.moves, m_services.notifications)) {
+    if (const auto notice = LibraryFilingBus::publish(m_filingToken, moves, m_services.notifications)) {
         m_seenFilings.insert(notice->id);
         m_filingCursor = notice->id;
     }
+    emit changed();
 }
 
 void LibraryPageModel::followSequences(std::vector<TakeLayout::Move> moves)
@@ -1279,13 +1364,7 @@ void LibraryPageModel::trashSelectedTakes()
         return;
     const std::string openPath = m_opened ? m_opened->path : std::string();
     const std::string namedPath = m_namingPath;
-    try {
-        trashTakes(m_pickedTakes);
-    } catch (const std::exception& error) {
-        fail(error);
-        emit changed();
-        return;
-    }
+    trashTakes(m_pickedTakes);
     const std::vector<std::string> batch = std::exchange(m_pickedTakes, {});
     if (LibraryTrashSelected::drops(openPath, batch))
         closeTake();
@@ -1300,17 +1379,39 @@ void LibraryPageModel::trashSelectedTakes()
 
 void LibraryPageModel::trashTakes(const std::vector<std::string>& paths)
 {
-    LibraryView written;
+    if (paths.empty())
+        return;
+    // The takes leave the list at once; the trash shows them once the catalog holds them.
     LibraryTakeEdits edits;
     for (const std::string& path : paths) {
-        written = LibraryDesk::trashTake(this->paths(), path, m_services.fileManager, LibraryScope::catalog);
         if (const std::optional<std::size_t> index = takeIndex(path))
             edits.removed.push_back(*index);
     }
     std::sort(edits.removed.begin(), edits.removed.end());
     edits.removed.erase(std::unique(edits.removed.begin(), edits.removed.end()), edits.removed.end());
-    if (!paths.empty())
-        showEdited(std::move(written), edits, {});
+    showEdited(besideTakes(*m_library), edits, {});
+    write([home = this->paths(), &files = m_services.fileManager, paths,
+              self = QPointer<LibraryPageModel>(this)]() -> CatalogWriter::Landed {
+        // The edit's view is of the offers alone; the trash is read from the catalog as written.
+        std::vector<LibraryTrash> trash;
+        for (const std::string& path : paths) {
+            (void)LibraryDesk::edit(home, files, {}, [&](nlohmann::json& catalog) {
+                (void)LibraryRules::trashTake(catalog, path);
+                trash = LibraryDesk::trash(catalog);
+            }, LibraryScope::offers);
+        }
+        return [self, trash = std::move(trash)]() mutable { self->landTrash(std::move(trash)); };
+    });
+}
+
+void LibraryPageModel::landTrash(std::vector<LibraryTrash> trash)
+{
+    if (trash == m_library->trash)
+        return;
+    LibraryView written = besideTakes(*m_library);
+    written.trash = std::move(trash);
+    showEdited(std::move(written), {}, {});
+    emit changed();
 }
 
 // --- Trash and storage. ---
@@ -1557,14 +1658,7 @@ void LibraryPageModel::moveOpenTakeToTrash()
     if (!LibraryMoveToTrash::canTrash(path))
         return;
     const std::string named = m_namingPath;
-    try {
-        trashTakes({path});
-    } catch (const std::exception& error) {
-        showLibrary(LibraryDesk::load(paths(), m_services.fileManager));
-        fail(error);
-        emit changed();
-        return;
-    }
+    trashTakes({path});
     closeTake();
     m_pickedTakes = LibraryMoveToTrash::keeping(m_pickedTakes, path);
     if (named == path) {

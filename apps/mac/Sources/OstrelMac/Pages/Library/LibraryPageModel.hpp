@@ -5,13 +5,17 @@
 // hiding the page pauses the player and stops the refresh, the open take stays.
 //
 // The refresh and the reload read the disk off the main thread, the first read of the library too
-// (the model is made with an empty view and `loaded` false until that read lands); every other
-// catalog operation runs synchronously on the main thread with the data home and shows its failure
-// sentence in `message`. Main thread only; nothing throws out of a member.
+// (the model is made with an empty view and `loaded` false until that read lands). A rename, a
+// filing and a trash show at once and are written beside the main thread, one after another in
+// the order made (CatalogWriter); a write that fails shows its sentence in `message` and the page
+// reads again what the disk holds. Every other catalog operation runs synchronously on the main
+// thread with the data home and shows its failure sentence in `message`. Main thread only; nothing
+// throws out of a member.
 #pragma once
 
 #include "Editor/MarkerLegend.hpp"
 #include "Kit/TakeThumbs.hpp"
+#include "Library/CatalogWriter.hpp"
 #include "Library/LibraryCollection.hpp"
 #include "Library/LibraryPageTexts.hpp"
 #include "Library/LibraryPlayback.hpp"
@@ -133,6 +137,8 @@ public:
     // The library has been read once (by a pass or a catalog edit of the page); before, the view is
     // empty and says nothing of the library.
     [[nodiscard]] bool loaded() const { return m_loaded; }
+    // A rename, a filing or a trash the page shows is still being written to the catalog.
+    [[nodiscard]] bool writing() const { return m_writer.writing(); }
     void openPendingRecovery();
 
     // --- Collections and filters. ---
@@ -388,11 +394,25 @@ private:
     // The kept order and counts are carried over, touching only those takes: a library of
     // 100,000 takes is not gone over on the main thread.
     void showEdited(LibraryView written, const LibraryTakeEdits& edits, std::vector<LibraryTake> rows);
+    // Queues a catalog edit the page already shows; its landing counts as an edit of the page, so a
+    // pass that read the disk before it is not shown.
+    void write(std::function<CatalogWriter::Landed()> edit);
+    // A queued edit failed: the page says why and reads again what the disk holds.
+    void writeFailed(const std::exception& error);
+    // Shows what the catalog gave the filed takes (their place after the moves), then has the
+    // page's paths, the sequences, the upload queue and the other windows follow the moves.
+    void landFiling(const std::vector<std::string>& filed, const std::vector<TakeLayout::Move>& moves,
+        std::vector<LibraryTake> rows);
+    // Shows the catalog's trash after a trash was written.
+    void landTrash(std::vector<LibraryTrash> trash);
+    // Reads the upload queue again after a write touched it; the page is drawn again when it changed.
+    void followUploads();
+    // Files the takes at `picked` in `folder`, as the page shows at once.
+    void fileTakes(const std::vector<std::string>& picked, const LibraryFolder& folder);
     // Has the sequences under the recording folder follow a filing's moves, beside the main thread.
     void followSequences(std::vector<TakeLayout::Move> moves);
     // Moves the takes at `paths` to the trash, one catalog edit each, and shows the list without
-    // them. Throws what the edit throws; the takes trashed before then leave the list at the next
-    // pass.
+    // them at once. A failed edit leaves the takes trashed before it in the trash.
     void trashTakes(const std::vector<std::string>& paths);
     // Copies the shown view's takes beside the main thread for the next edit of a few takes to
     // start from, in a big library.
@@ -423,6 +443,7 @@ private:
     std::shared_ptr<const LibraryView> m_library;
     std::uint64_t m_libraryVersion = 0;
     std::uint64_t m_libraryEdits = 0;
+    CatalogWriter m_writer;
     mutable std::optional<Basis> m_shownBasis;
     mutable LibraryCollection m_shownCollection;
     mutable LibraryFilters m_shownFilters;
