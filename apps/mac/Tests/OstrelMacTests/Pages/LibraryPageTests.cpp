@@ -44,6 +44,7 @@
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "TakeFixtures.hpp"
+#include "Support/BackgroundTasks.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Log.hpp"
@@ -697,6 +698,27 @@ TEST(LibraryPageTests, AnEditWhoseWriteFailsAfterThePageShowedItSaysWhyAndShowsW
         EXPECT_EQ(testing::readText(catalog), bytes) << "the catalog is left whole";
         EXPECT_TRUE(fs::exists(take)) << "the movie is where it was";
     }
+}
+
+// A window closed right after a rename, as the quit closes it: the name is written all the same,
+// and the studio's wait for its background work before it exits finds it on disk.
+TEST(LibraryPageTests, ARenameLandsOnDiskThoughItsWindowClosedRightAfterIt)
+{
+    Studio studio;
+    const std::string take = studio.shelf.takes.front();
+    {
+        Window a(studio.menu, studio.rig, "A");
+        a.appear();
+        a.model.nameTake(*inLibrary(a.model, take), /*renaming=*/true);
+        a.model.setNameDraft("Kept");
+        a.model.renameNamedTake();
+    }
+    ASSERT_TRUE(BackgroundTasks::waitForDetached(std::chrono::seconds(10)));
+    const LibraryView disk = LibraryDesk::load(studio.shelf.paths, FileManager::standard());
+    const auto named = std::find_if(disk.takes.begin(), disk.takes.end(),
+        [&take](const LibraryTake& each) { return each.path == take; });
+    ASSERT_NE(named, disk.takes.end());
+    EXPECT_EQ(named->title, "Kept");
 }
 
 TEST(LibraryPageTests, BulkActionsTagMoveAndTrashThePickedTakes)

@@ -1501,6 +1501,7 @@ TEST(ShellViewTests, ATranscriptionKeepsItsWordsWithATakeFiledOrGoneWhileItRuns)
                 library->togglePick(movie.string());
                 library->moveSelected(library->library().folders.front().id);
                 ASSERT_EQ(library->message(), "Filed in Demos. The movie moved on disk.");
+                ASSERT_TRUE(settled([&] { return !library->writing(); }));
                 ASSERT_EQ(library->pickedTakes().size(), 1U);
                 now = library->pickedTakes().front();
                 library->togglePick(now.string());

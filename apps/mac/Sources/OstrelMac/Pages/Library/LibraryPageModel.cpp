@@ -1249,7 +1249,7 @@ void LibraryPageModel::followOtherFilings()
     try {
         (void)UploadDesk::followMoves(moves, paths(), m_services.fileManager);
     } catch (const std::exception&) {
-        // As in applyFiling(): the queue keeps its old paths.
+        // As in landFiling(): the queue keeps its old paths.
     }
     readUploads();
     showLibrary(LibraryDesk::load(paths(), m_services.fileManager));

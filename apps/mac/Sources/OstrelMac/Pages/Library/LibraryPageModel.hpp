@@ -63,7 +63,6 @@ class TakeTransport;
 class UploadService;
 class UserDefaults;
 class Workspace;
-struct LibraryFiling;
 struct LegacyPaths;
 namespace ShareFlow {
 struct Outcome;
@@ -195,8 +194,6 @@ public:
     void submitFolder();
     void moveSelected(const std::string& folderID);
     void moveNamedTake(const LibraryFolder& folder);
-    // Shows the filing of `filed` (the takes as they were picked), as it moved them.
-    void applyFiling(LibraryFiling filing, const std::vector<std::string>& filed);
     void followOtherFilings();
     void setAddingCategory(bool adding);
     void setCategoryName(std::string name) { m_categoryName = std::move(name); }
