@@ -721,6 +721,34 @@ TEST(LibraryPageTests, ARenameLandsOnDiskThoughItsWindowClosedRightAfterIt)
     EXPECT_EQ(named->title, "Kept");
 }
 
+// Edits made right after a filing, before it landed, reach the take where the filing moved it:
+// the rename and the trash queued behind it name the filed take, not its old place.
+TEST(LibraryPageTests, EditsQueuedBehindAFilingFindTheTakeWhereItWent)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A", /*rigRunners=*/true);
+    a.appear();
+    const std::string take = studio.shelf.takes.front();
+    a.model.nameTake(*inLibrary(a.model, take), /*renaming=*/true);
+    a.model.moveNamedTake(a.model.library().folders.front());
+    a.model.setNameDraft("Filed");
+    a.model.renameNamedTake();
+    a.model.togglePick(take);
+    a.model.trashSelectedTakes();
+    a.written();
+    EXPECT_EQ(a.model.message(), "Trashed the picked takes. The movies stay on disk.");
+    EXPECT_FALSE(fs::exists(take)) << "the filing moved the movie";
+    const LibraryView disk = LibraryDesk::load(studio.shelf.paths, FileManager::standard());
+    const auto trashed = std::find_if(disk.trash.begin(), disk.trash.end(),
+        [](const LibraryTrash& entry) { return entry.name == "Filed"; });
+    ASSERT_NE(trashed, disk.trash.end()) << "the filed take, renamed, is in the trash";
+    EXPECT_NE(trashed->path, take);
+    EXPECT_TRUE(fs::exists(trashed->path));
+    EXPECT_EQ(disk.trash.size(), 2U) << "the shelf's trashed take and the filed one";
+    EXPECT_EQ(byPath(a.model.library().takes), byPath(disk.takes));
+    EXPECT_EQ(a.model.library().trash, disk.trash);
+}
+
 TEST(LibraryPageTests, BulkActionsTagMoveAndTrashThePickedTakes)
 {
     Studio studio;

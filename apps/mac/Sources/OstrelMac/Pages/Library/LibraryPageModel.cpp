@@ -133,6 +133,7 @@ LibraryPageModel::LibraryPageModel(
     , m_refresh(new QTimer(this))
     , m_writer(m_services.background ? *m_services.background : BackgroundTasks::detached(),
           m_services.mainExecutor ? *m_services.mainExecutor : QtMainExecutor::shared())
+    , m_writtenMoves(std::make_shared<WrittenMoves>())
     , m_transport(new TakeTransport(this))
     , m_filingToken(makeUUID())
 {
@@ -590,6 +591,23 @@ std::optional<std::size_t> LibraryPageModel::takeIndex(const std::string& path) 
     return static_cast<std::size_t>(take - m_library->takes.data());
 }
 
+// Touched only by the writer's jobs, which run one at a time.
+struct LibraryPageModel::WrittenMoves {
+    std::vector<TakeLayout::Move> moves;
+
+    // Where an earlier filing put the take at `path`, when nothing stands there any more.
+    [[nodiscard]] std::string follow(const std::string& path, const FileManager& files) const
+    {
+        return files.exists(path) ? path : TakeLayout::rewritten(path, moves);
+    }
+    [[nodiscard]] std::vector<std::string> follow(std::vector<std::string> paths, const FileManager& files) const
+    {
+        for (std::string& path : paths)
+            path = follow(path, files);
+        return paths;
+    }
+};
+
 // The view but its takes, for an edit of a few takes that the page shows before the catalog holds it.
 static LibraryView besideTakes(const LibraryView& view)
 {
@@ -1041,8 +1059,9 @@ void LibraryPageModel::renameNamedTake()
         rows.back().title = saved;
     }
     showEdited(besideTakes(*m_library), edits, std::move(rows));
-    write([paths = paths(), &files = m_services.fileManager, path, draft = m_nameDraft, saved,
-              self = QPointer<LibraryPageModel>(this)]() -> CatalogWriter::Landed {
+    write([paths = paths(), &files = m_services.fileManager, queued = path, draft = m_nameDraft, saved,
+              moved = m_writtenMoves, self = QPointer<LibraryPageModel>(this)]() -> CatalogWriter::Landed {
+        const std::string path = moved->follow(queued, files);
         BackgroundTasks::release(LibraryDesk::edit(paths, files, {},
             [&](nlohmann::json& catalog) { LibraryRules::renameTake(catalog, path, draft); }, LibraryScope::offers));
         try {
@@ -1139,10 +1158,12 @@ void LibraryPageModel::fileTakes(const std::vector<std::string>& picked, const L
         rows.back().projectID = folder.projectID;
     }
     showEdited(besideTakes(*m_library), edits, std::move(rows));
-    write([paths = paths(), &files = m_services.fileManager, picked, folderID = folder.id,
-              self = QPointer<LibraryPageModel>(this)]() -> CatalogWriter::Landed {
+    write([paths = paths(), &files = m_services.fileManager, queued = picked, folderID = folder.id,
+              moved = m_writtenMoves, self = QPointer<LibraryPageModel>(this)]() -> CatalogWriter::Landed {
+        const std::vector<std::string> picked = moved->follow(queued, files);
         LibraryFiling filing = LibraryDesk::fileSelection(paths, picked, folderID, files, LibraryScope::offers,
             /*followSequences=*/false);
+        moved->moves.insert(moved->moves.end(), filing.moves.begin(), filing.moves.end());
         // The filed takes' rows, as the catalog just written holds them (the transaction kept it
         // beside its bytes, so nothing is parsed again). A take it does not show has none.
         std::vector<LibraryTake> landed(picked.size());
@@ -1390,11 +1411,11 @@ void LibraryPageModel::trashTakes(const std::vector<std::string>& paths)
     std::sort(edits.removed.begin(), edits.removed.end());
     edits.removed.erase(std::unique(edits.removed.begin(), edits.removed.end()), edits.removed.end());
     showEdited(besideTakes(*m_library), edits, {});
-    write([home = this->paths(), &files = m_services.fileManager, paths,
+    write([home = this->paths(), &files = m_services.fileManager, queued = paths, moved = m_writtenMoves,
               self = QPointer<LibraryPageModel>(this)]() -> CatalogWriter::Landed {
         // The edit's view is of the offers alone; the trash is read from the catalog as written.
         std::vector<LibraryTrash> trash;
-        for (const std::string& path : paths) {
+        for (const std::string& path : moved->follow(queued, files)) {
             (void)LibraryDesk::edit(home, files, {}, [&](nlohmann::json& catalog) {
                 (void)LibraryRules::trashTake(catalog, path);
                 trash = LibraryDesk::trash(catalog);

@@ -441,6 +441,10 @@ private:
     std::uint64_t m_libraryVersion = 0;
     std::uint64_t m_libraryEdits = 0;
     CatalogWriter m_writer;
+    // The moves of the filings the writer made, for an edit queued behind a filing before it
+    // landed: a take of its that the filing moved is found where it went.
+    struct WrittenMoves;
+    std::shared_ptr<WrittenMoves> m_writtenMoves;
     mutable std::optional<Basis> m_shownBasis;
     mutable LibraryCollection m_shownCollection;
     mutable LibraryFilters m_shownFilters;
