@@ -12,6 +12,7 @@ struct Kept {
     std::mutex mutex;
     std::filesystem::path url;
     std::string bytes;
+    std::optional<FileStamp> stamp;
     std::shared_ptr<nlohmann::json> document;
 
     [[nodiscard]] bool holds(const std::filesystem::path& wanted, std::string_view read) const
@@ -39,6 +40,15 @@ std::shared_ptr<const nlohmann::json> CatalogMemo::shared(const std::filesystem:
     return memo.document;
 }
 
+std::shared_ptr<const nlohmann::json> CatalogMemo::stamped(const std::filesystem::path& url, const FileStamp& stamp)
+{
+    Kept& memo = kept();
+    const std::lock_guard lock(memo.mutex);
+    if (!memo.document || memo.url != url || memo.stamp != stamp)
+        return nullptr;
+    return memo.document;
+}
+
 std::optional<nlohmann::json> CatalogMemo::take(const std::filesystem::path& url, std::string_view bytes)
 {
     Kept& memo = kept();
@@ -51,12 +61,13 @@ std::optional<nlohmann::json> CatalogMemo::take(const std::filesystem::path& url
             return nlohmann::json(*memo.document);
         document = std::move(memo.document);
         memo.bytes.clear();
+        memo.stamp.reset();
     }
     return std::move(*document);
 }
 
 std::shared_ptr<const nlohmann::json> CatalogMemo::keep(const std::filesystem::path& url, std::string bytes,
-    nlohmann::json document)
+    nlohmann::json document, std::optional<FileStamp> stamp)
 {
     auto made = std::make_shared<nlohmann::json>(std::move(document));
     std::shared_ptr<nlohmann::json> replaced;
@@ -66,6 +77,7 @@ std::shared_ptr<const nlohmann::json> CatalogMemo::keep(const std::filesystem::p
         replaced = std::exchange(memo.document, made);
         memo.url = url;
         memo.bytes = std::move(bytes);
+        memo.stamp = stamp;
     }
     // What was kept before is let go outside the lock: a large document takes a while to free.
     replaced.reset();

@@ -8,6 +8,7 @@
 
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FileStamp.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/ListedFiles.hpp"
 #include "Support/StoredFile.hpp"
@@ -89,7 +90,14 @@ static Looked lookUp(const std::filesystem::path& url, const FileManager& fileMa
         if (auto held = listed->takeDocument(url); held && (held->is_object() || held->is_array()))
             looked.own = std::move(*held);
     }
-    if (!looked.own) {
+    // A look at the catalog as the memo holds it, by its stamp, reads none of its bytes.
+    std::optional<FileStamp> stamp;
+    if (!looked.own && use == Use::look && ListedFiles::readsTheDisk(fileManager)) {
+        stamp = FileStamp::of(url);
+        if (stamp)
+            looked.shared = CatalogMemo::stamped(url, *stamp);
+    }
+    if (!looked.document()) {
         StoredFile stored = StoredFile::read(url, fileManager, StoredFile::largestLibraryFile);
         switch (stored.kind) {
         case StoredFile::Kind::missing:
@@ -114,8 +122,12 @@ static Looked lookUp(const std::filesystem::path& url, const FileManager& fileMa
             // An edit keeps what it writes instead.
             if (use == Use::change)
                 looked.own = std::move(file.value);
-            else
-                looked.shared = CatalogMemo::keep(url, std::move(stored.bytes), std::move(file.value));
+            else {
+                // The stamp goes with the bytes only when the file stood still while they were read.
+                const bool settled = stamp && stamp->isSettled() && FileStamp::of(url) == stamp;
+                looked.shared = CatalogMemo::keep(url, std::move(stored.bytes), std::move(file.value),
+                    settled ? stamp : std::nullopt);
+            }
         }
     }
     const nlohmann::json& document = *looked.document();

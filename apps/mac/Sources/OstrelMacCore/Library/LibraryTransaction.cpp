@@ -15,6 +15,8 @@
 #include "Support/BackgroundTasks.hpp"
 #include "Support/DamagedCopy.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FileStamp.hpp"
+#include "Support/ListedFiles.hpp"
 #include "Support/StoredFile.hpp"
 
 #include <nlohmann/json.hpp>
@@ -96,8 +98,12 @@ LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager
     }
     // Kept as soon as the file holds it, while the lock still does: a read meanwhile (a page of
     // the main thread, beside an edit written off it) takes it rather than parsing the catalog.
+    // The file's stamp, taken under the lock, is that of what was just written: the lock keeps the
+    // studio's other writers out, and each of them puts a new file in its place rather than writing
+    // in this one.
     std::string written = writeCatalog(catalog, url, fileManager);
-    const std::shared_ptr<const nlohmann::json> kept = CatalogMemo::keep(url, std::move(written), std::move(catalog));
+    const std::optional<FileStamp> stamp = ListedFiles::readsTheDisk(fileManager) ? FileStamp::of(url) : std::nullopt;
+    const std::shared_ptr<const nlohmann::json> kept = CatalogMemo::keep(url, std::move(written), std::move(catalog), stamp);
     if (afterWrite)
         afterWrite();
     try {

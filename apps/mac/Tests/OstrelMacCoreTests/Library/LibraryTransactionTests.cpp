@@ -8,6 +8,7 @@
 
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FileStamp.hpp"
 
 #include "ErrorMatchers.hpp"
 #include "TestHome.hpp"
@@ -134,6 +135,18 @@ TEST(LibraryTransaction, ReadsAndEditsFollowTheFileWhateverWroteIt)
         catalog["current_project"] = catalog["current_project"].get<std::string>() + "+";
     });
     EXPECT_EQ(current(), "two+");
+    // Another writer that renames its own file over the catalog, of the same length again.
+    outside["current_project"] = "wto+";
+    testing::writeText(file.string() + ".new", outside.dump(2) + "\n");
+    std::filesystem::rename(file.string() + ".new", file);
+    EXPECT_EQ(current(), "wto+");
+    // A catalog read once its times had settled, then written in place with the same length.
+    ASSERT_TRUE(testing::until([&] { return FileStamp::of(file)->isSettled(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(current(), "wto+");
+    outside["current_project"] = "owt+";
+    testing::writeText(file, outside.dump(2) + "\n");
+    EXPECT_EQ(current(), "owt+");
+    (void)LibraryDesk::edit(home(), FileManager::standard(), {}, [](json& catalog) { catalog["current_project"] = "two+"; });
 
     EXPECT_THROW(LibraryDesk::edit(home(), FileManager::standard(), {}, [](json& catalog) {
         catalog["current_project"] = "lost";

@@ -368,8 +368,9 @@ TEST(LibraryPageIntegrationTests, ThePlayerShuttlesStepsClicksAndKeepsItsPlaceWh
     ASSERT_TRUE(window.until([&] { return !model.refreshing() && !model.library().folders.empty(); }));
     model.moveNamedTake(model.library().folders.front());
     ASSERT_EQ(model.message(), "Filed in Demos. The movie moved on disk.");
+    // The movie moves beside the main thread; the open take follows it once it has.
+    ASSERT_TRUE(window.until([&] { return model.opened() && model.opened()->path != takes.ten.string(); }));
     const std::string moved = model.opened()->path;
-    EXPECT_NE(moved, takes.ten.string());
     EXPECT_TRUE(window.until([&] { return window.player.movie() == fs::path(moved) && window.player.rate() == 2; }));
     EXPECT_NEAR(window.player.currentTime(), 4.0, 0.6);
     window.shortcut("shuttle-pause");
