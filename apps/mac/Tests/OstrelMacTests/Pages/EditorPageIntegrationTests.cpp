@@ -2,6 +2,8 @@
 // adding a take to the edit and exporting it, read back with ffprobe.
 #include "Pages/Editor/EditorPage.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
+#include "Pages/Editor/EditorTakeMenu.hpp"
+#include "Pages/PageText.hpp"
 #include "Pages/RunningJobs.hpp"
 
 #include "Kit/KitButton.hpp"
@@ -33,7 +35,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -105,15 +106,16 @@ TEST(EditorPage, PicksATakeTrimsItAndRefusesBadFields)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     keepShot(page, "editor-picker");
     const TakeFile take = onlyTake(model, "lesson");
-    // The take menu is filled as it opens, picks the take chosen, and lets its items go once closed.
+    // The take menu lists the take and picks it with the keyboard, closing as it does.
     QTest::mouseClick(page.findChild<KitButton*>("editorTakeMenu"), Qt::LeftButton);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    auto* menu = qobject_cast<EditorTakeMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 1);
-    menu->actions().front()->trigger();
-    menu->hide();
+    ASSERT_TRUE(testing::untilHandled([&] { return menu->items().size() == 1 && menu->items().front()->hasFocus(); },
+        std::chrono::seconds(5)));
+    EXPECT_EQ(menu->items().front()->text().toStdString(), "lesson.mp4");
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_FALSE(menu->isVisible());
     ASSERT_EQ(model.state().selected, take.url);
-    QTRY_VERIFY(menu->actions().isEmpty());
     EXPECT_NEAR(static_cast<double>(model.state().peek.durationMs), 10000, 40);
     EXPECT_EQ(EditorWatch::shared().paths().count(take.url.lexically_normal().string()), 1u) << "the open take is held";
 
@@ -181,19 +183,21 @@ TEST(EditorPage, TheTakeMenuSaysTheTakesAreBeingReadUntilTheyAre)
     page.show();
     const auto openMenu = [](EditorPage& shown) {
         QTest::mouseClick(shown.findChild<KitButton*>("editorTakeMenu"), Qt::LeftButton);
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return qobject_cast<EditorTakeMenu*>(QApplication::activePopupWidget());
     };
-    QMenu* menu = openMenu(page);
+    EditorTakeMenu* menu = openMenu(page);
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions().front()->text().toStdString(), "Reading the takes…");
-    EXPECT_FALSE(menu->actions().front()->isEnabled());
+    ASSERT_TRUE(menu->listsNoTake());
+    EXPECT_EQ(menu->emptyLine()->text().toStdString(), "Reading the takes…");
+    EXPECT_FALSE(menu->emptyLine()->isEnabled());
     keepShot(*menu, "editor-take-menu-reading");
-    EXPECT_TRUE(testing::untilHandled([&] {
-        return menu->actions().size() == 1 && menu->actions().front()->isEnabled();
-    }, std::chrono::seconds(10))) << "the open menu lists the take once it is read";
-    EXPECT_EQ(menu->actions().front()->text().toStdString(), "lesson.mp4");
-    menu->hide();
+    EXPECT_TRUE(testing::untilHandled([&] { return menu->items().size() == 1; }, std::chrono::seconds(10)))
+        << "the open menu lists the take once it is read";
+    EXPECT_FALSE(menu->emptyLine()->isVisible());
+    EXPECT_EQ(menu->items().front()->text().toStdString(), "lesson.mp4");
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_FALSE(model.state().selected) << "Escape picks nothing";
     page.hide();
 
     const std::filesystem::path emptyHome = TestHome::path() / "empty";
@@ -206,10 +210,10 @@ TEST(EditorPage, TheTakeMenuSaysTheTakesAreBeingReadUntilTheyAre)
     emptyPage.show();
     menu = openMenu(emptyPage);
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions().front()->text().toStdString(), "No takes");
-    EXPECT_FALSE(menu->actions().front()->isEnabled());
-    menu->hide();
+    ASSERT_TRUE(menu->listsNoTake());
+    EXPECT_EQ(menu->emptyLine()->text().toStdString(), "No takes");
+    EXPECT_FALSE(menu->emptyLine()->isEnabled());
+    menu->close();
 }
 
 // A long list of takes: the picker makes the rows in view only, a length read changes its own row,
@@ -237,6 +241,27 @@ TEST(EditorPage, ThePickerMakesOnlyTheRowsInViewAndKeepsThemAcrossReloads)
         << "no rows piled up behind the ones shown";
     reloaded(model);
     EXPECT_EQ(rows->made(), made) << "the same takes keep their rows";
+
+    // The take menu too holds the items in view only, and the arrow keys walk past the first dozen.
+    QTest::mouseClick(page.findChild<KitButton*>("editorTakeMenu"), Qt::LeftButton);
+    auto* menu = qobject_cast<EditorTakeMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(testing::untilHandled([&] { return !menu->items().empty() && menu->items().front()->hasFocus(); },
+        std::chrono::seconds(5)));
+    EXPECT_LT(menu->items().size(), 40U);
+    for (int step = 0; step < 20; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        const QString wanted = pageText(model.state().takes[static_cast<std::size_t>(step + 1)].name());
+        ASSERT_TRUE(testing::untilHandled([&] {
+            auto* focused = qobject_cast<KitButton*>(QApplication::focusWidget());
+            return focused && focused->text() == wanted;
+        }, std::chrono::seconds(5))) << "down " << step + 1;
+    }
+    keepShot(*menu, "editor-take-menu-of-300");
+    const std::filesystem::path twentyFirst = model.state().takes[20].url;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(model.state().selected, twentyFirst);
 }
 
 TEST(EditorPage, SaysWhichSideFileIsDamagedAndKeepsIt)

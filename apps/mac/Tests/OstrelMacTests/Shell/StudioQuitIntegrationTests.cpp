@@ -413,8 +413,9 @@ void typeText(testing::XTestInput& input, std::string_view text)
 
 // The moments of a big library's use at which SIGTERM comes: the Library just opened while its
 // list still loads; a rename in the Library's player just saved; the editor just opened while its
-// picker still reads the takes; a take opened in the editor after the rename.
-enum class QuitMoment { listLoading, renameLanded, editorOpened, editorTakeOpened };
+// picker still reads the takes; the editor's take menu open while it still says the takes are
+// being read; a take opened in the editor after the rename.
+enum class QuitMoment { listLoading, renameLanded, editorOpened, takeMenuReading, editorTakeOpened };
 
 std::string label(QuitMoment moment)
 {
@@ -422,6 +423,7 @@ std::string label(QuitMoment moment)
     case QuitMoment::listLoading: return "the list loading";
     case QuitMoment::renameLanded: return "a rename just landed";
     case QuitMoment::editorOpened: return "the editor opened";
+    case QuitMoment::takeMenuReading: return "the take menu open while the takes are read";
     case QuitMoment::editorTakeOpened: return "a take opened in the editor";
     }
     return {};
@@ -436,6 +438,10 @@ bool railChosen(const Studio& studio, int row)
 
 constexpr int libraryRailRow = 275;
 constexpr int editorRailRow = 337;
+// The editor's top bar's take menu while no take is open, and the page under where it drops down:
+// the line that says the takes are being read, and the rows that take its place.
+const QPoint takeMenuButton(215, 60);
+const QRect underTheTakeMenu(100, 125, 600, 200);
 
 // The Library's first card (at the grid's top left), the player's name field given `name` with
 // Return, until the catalog file holds it.
@@ -483,6 +489,22 @@ std::chrono::milliseconds quitAt(QuitMoment moment, const std::string& name, con
         pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_e});
         EXPECT_TRUE(testing::until([&] { return railChosen(studio, editorRailRow); }, 20s)) << label << ": no editor";
         break;
+    case QuitMoment::takeMenuReading: {
+        pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_e});
+        EXPECT_TRUE(testing::until([&] { return railChosen(studio, editorRailRow); }, 20s)) << label << ": no editor";
+        const QImage before = grab(studio.frame);
+        click(studio.input, studio.frame, takeMenuButton.x(), takeMenuButton.y());
+        QImage opened;
+        EXPECT_TRUE(testing::until([&] {
+            opened = grab(studio.frame);
+            return opened.copy(QRect(takeMenuButton.x(), takeMenuButton.y() + 25, 200, 20))
+                != before.copy(QRect(takeMenuButton.x(), takeMenuButton.y() + 25, 200, 20));
+        }, 20s)) << label << ": the take menu did not open";
+        // Nothing under the menu has changed since it opened: the takes are still being read.
+        const bool reading = grab(studio.frame).copy(underTheTakeMenu) == opened.copy(underTheTakeMenu);
+        figures[label + ": still reading at SIGTERM"] = reading ? "yes" : "no";
+        break;
+    }
     case QuitMoment::editorTakeOpened: {
         renameTheFirstCard(studio, name, label);
         // The editor, once the player's picture has gone, then its picker's first take.
@@ -521,13 +543,14 @@ std::chrono::milliseconds quitAt(QuitMoment moment, const std::string& name, con
     return own;
 }
 
-constexpr QuitMoment everyMoment[]
-    = {QuitMoment::listLoading, QuitMoment::renameLanded, QuitMoment::editorOpened, QuitMoment::editorTakeOpened};
+constexpr QuitMoment everyMoment[] = {QuitMoment::listLoading, QuitMoment::renameLanded, QuitMoment::editorOpened,
+    QuitMoment::takeMenuReading, QuitMoment::editorTakeOpened};
 
 // A library of 100,000 takes quits nearly as fast as one of a single take, at each moment of the
 // same use: the Library's list loading, a rename just saved in the Library (the name is on disk
-// after the quit), the editor opened while its picker reads the takes, a take shown in the editor.
-// Every quit is timed on the studio's own share of the clock, the single take's at the same moment
+// after the quit), the editor opened while its picker reads the takes, its take menu opened while
+// it still says so (the menu then filled with an item a take, seconds of the main thread before
+// and after, the quit waiting behind them), a take shown in the editor. Every quit is timed on the studio's own share of the clock, the single take's at the same moment
 // in this test. Before, a quit waited on whatever pass over the takes was under way: the start's
 // look for unfinished recordings (a walk of every take's folder and a read of every take's
 // words), the sweep for export scratch, the Library's read of every take's words and dates, the
@@ -552,6 +575,8 @@ TEST(StudioQuitRealTime, AHundredThousandTakesQuitAsFastAsOneAtEveryMomentOfThei
     std::cout << ::testing::PrintToString(figures) << '\n';
     for (const QuitMoment moment : everyMoment)
         EXPECT_LE(many[moment], one[moment] + 1s) << "SIGTERM with 100,000 takes against one, " << label(moment);
+    EXPECT_EQ(figures["100000 takes, " + label(QuitMoment::takeMenuReading) + ": still reading at SIGTERM"], "yes")
+        << "the take menu of 100,000 takes had listed them before the quit";
 }
 
 // What the Library's player does to its open take in the test below.

@@ -10,10 +10,10 @@
 #include "Kit/PageFrame.hpp"
 #include "Kit/LazyItems.hpp"
 #include "Kit/NoteStrip.hpp"
-#include "Kit/PopoverPlace.hpp"
 #include "Kit/TakeThumbs.hpp"
 #include "Pages/Editor/EditorInspector.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
+#include "Pages/Editor/EditorTakeMenu.hpp"
 #include "Pages/Editor/EditorToolRow.hpp"
 #include "Pages/Editor/Timeline/EditorTimeline.hpp"
 #include "Pages/Editor/Timeline/PlayheadClock.hpp"
@@ -31,7 +31,6 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -125,18 +124,15 @@ LazyItems* takeRows(const std::vector<TakeFile>& takes, const QString& prefix, s
     return new LazyItems({0, 0, 0}, {make, {}, height}, parent);
 }
 
-// Shows `takes` on the rows when they differ from the ones shown.
-void showTakes(LazyItems& rows, std::vector<TakeFile>& shown, const std::vector<TakeFile>& takes)
+// Shows `takes` on the rows when they differ from the ones shown; true when they did.
+bool showTakes(LazyItems& rows, std::vector<TakeFile>& shown, const std::vector<TakeFile>& takes)
 {
     // Compared before it is copied: the picker of a big library refreshes at every change.
     if (takes == shown)
-        return;
+        return false;
     shown = takes;
-    std::vector<std::string> keys;
-    keys.reserve(shown.size());
-    for (const TakeFile& take : shown)
-        keys.push_back(take.id());
-    rows.setKeys(std::move(keys));
+    rows.setKeys(shown.size(), [&shown](std::size_t index) -> const std::string& { return shown[index].url.native(); });
+    return true;
 }
 
 // What the picker and the take menu say while they list no take.
@@ -204,20 +200,15 @@ QWidget* EditorPage::buildTopBar()
     m_breadcrumb = nameLine(ZephylTheme::font(13, ZephylTheme::Weight::regular), ZephylTheme::muted(), bar);
     m_breadcrumb->setFullText(QStringLiteral("Takes /"));
     m_breadcrumb->setObjectName(QStringLiteral("editorBreadcrumb"));
-    m_takeMenu = new QMenu(bar);
+    m_takeMenu = new EditorTakeMenu([this](const TakeFile& take) { m_model.pick(take); }, bar);
     m_takeMenuButton = new KitButton(QStringLiteral("Pick a take"), TextButtonStyle{ZephylTheme::text(), 13, ZephylTheme::Weight::bold, 32, 0}, bar);
     m_takeMenuButton->setObjectName(QStringLiteral("editorTakeMenu"));
     m_takeMenuButton->setAccessibleName(QStringLiteral("Take"));
     m_takeMenuButton->setElision(Qt::ElideRight);
     m_takeMenuButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    // The menu holds an item a take only while it shows: rebuilt at each change, a library of
-    // 100,000 takes held the window (and its close) for seconds.
-    connect(m_takeMenuButton, &QAbstractButton::clicked, this, [this] {
-        fillTakeMenu();
-        m_takeMenu->popup(PopoverPlace::under(*m_takeMenuButton, *m_takeMenu));
-    });
-    // Queued: a picked item is triggered after the menu hides.
-    connect(m_takeMenu, &QMenu::aboutToHide, m_takeMenu, &QMenu::clear, Qt::QueuedConnection);
+    // The menu lists the takes the picker shows.
+    connect(m_takeMenuButton, &QAbstractButton::clicked, this,
+        [this] { m_takeMenu->open(*m_takeMenuButton, m_pickerTakes, emptyPickerText(m_model.state().takesRead)); });
     for (QWidget* item : std::initializer_list<QWidget*>{m_back, m_breadcrumb, m_takeMenuButton})
         bar->addLeading(item);
 
@@ -462,20 +453,6 @@ void EditorPage::hideEvent(QHideEvent* event)
     m_reloads->stop();
 }
 
-// An empty library's menu says why it lists nothing, as the picker does: its takes are still being
-// read, or there are none.
-void EditorPage::fillTakeMenu()
-{
-    m_takeMenu->clear();
-    const auto& s = m_model.state();
-    if (s.takes.empty())
-        m_takeMenu->addAction(emptyPickerText(s.takesRead))->setEnabled(false);
-    for (const auto& take : s.takes) {
-        QAction* item = m_takeMenu->addAction(pageText(take.name()));
-        connect(item, &QAction::triggered, this, [this, take] { m_model.pick(take); });
-    }
-}
-
 void EditorPage::refresh()
 {
     const auto& s = m_model.state();
@@ -588,10 +565,9 @@ void EditorPage::refreshPicker()
     const auto& s = m_model.state();
     m_noTakes->setText(emptyPickerText(s.takesRead));
     m_noTakes->setVisible(s.takes.empty());
-    // A menu opened while the takes were read lists them once they are.
-    if (m_takeMenu->isVisible() && m_takeMenu->actions().size() == 1 && !m_takeMenu->actions().front()->isEnabled())
-        fillTakeMenu();
-    showTakes(*m_rows, m_pickerTakes, s.takes);
+    // An open take menu follows the takes, and a menu opened while they were read lists them once they are.
+    if (showTakes(*m_rows, m_pickerTakes, s.takes) && m_takeMenu->isVisible())
+        m_takeMenu->list(m_pickerTakes, emptyPickerText(s.takesRead));
     m_pickerNote->setText(pageText(s.message));
 }
 

@@ -18,7 +18,6 @@
 
 class QDialog;
 class QLabel;
-class QMenu;
 class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
@@ -26,6 +25,7 @@ class QVBoxLayout;
 namespace ostrel {
 
 class EditorInspector;
+class EditorTakeMenu;
 class ElidedLine;
 class WrappedNote;
 class LazyItems;
@@ -80,7 +80,6 @@ private:
     QWidget* buildCutSection();
     void buildSheet();
     // The take menu's items, from the takes the page lists now.
-    void fillTakeMenu();
     void refresh();
     void refreshPicker();
     void refreshSheet();
@@ -96,7 +95,7 @@ private:
     KitButton* m_back = nullptr;
     ElidedLine* m_breadcrumb = nullptr;
     KitButton* m_takeMenuButton = nullptr;
-    QMenu* m_takeMenu = nullptr;
+    EditorTakeMenu* m_takeMenu = nullptr;
     WrappedNote* m_message = nullptr;
     WrappedNote* m_damage = nullptr;
     KitButton* m_undo = nullptr;
