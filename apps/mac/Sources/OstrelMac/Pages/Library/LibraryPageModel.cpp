@@ -220,11 +220,20 @@ std::filesystem::path LibraryPageModel::uploadQueueFile() const
     return paths().dotOstrel() / ShareConstants::queueFileName;
 }
 
+// A draw of the page asks for the same take (the open one, the named one) again and again: the
+// last answer is kept with the view it was found in, so 100,000 takes are walked once a view
+// rather than at each question.
 const LibraryTake* LibraryPageModel::takeAt(const std::string& path) const
 {
-    const auto found = std::find_if(m_library->takes.begin(), m_library->takes.end(),
-        [&path](const LibraryTake& take) { return take.path == path; });
-    return found == m_library->takes.end() ? nullptr : &*found;
+    if (!m_found || m_found->version != m_libraryVersion || m_found->path != path) {
+        const auto found = std::find_if(m_library->takes.begin(), m_library->takes.end(),
+            [&path](const LibraryTake& take) { return take.path == path; });
+        std::optional<std::size_t> index;
+        if (found != m_library->takes.end())
+            index = static_cast<std::size_t>(found - m_library->takes.begin());
+        m_found = FoundTake {m_libraryVersion, path, index};
+    }
+    return m_found->index ? &m_library->takes[*m_found->index] : nullptr;
 }
 
 void LibraryPageModel::readUploads()
@@ -585,10 +594,8 @@ void LibraryPageModel::prepareSpare()
 
 std::optional<std::size_t> LibraryPageModel::takeIndex(const std::string& path) const
 {
-    const LibraryTake* take = takeAt(path);
-    if (!take)
-        return std::nullopt;
-    return static_cast<std::size_t>(take - m_library->takes.data());
+    (void)takeAt(path);
+    return m_found->index;
 }
 
 // Touched only by the writer's jobs, which run one at a time.

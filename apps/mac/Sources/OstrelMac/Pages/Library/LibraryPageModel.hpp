@@ -291,6 +291,8 @@ public:
     [[nodiscard]] const std::string& categoryFilter() const { return m_categoryFilter; }
     [[nodiscard]] const std::string& transcriptQuery() const { return m_transcriptQuery; }
     [[nodiscard]] const std::string& namingPath() const { return m_namingPath; }
+    // The take at `path` in the library shown; null when it shows none there.
+    [[nodiscard]] const LibraryTake* takeAt(const std::string& path) const;
     [[nodiscard]] const std::string& nameDraft() const { return m_nameDraft; }
     [[nodiscard]] const std::string& nameLoaded() const { return m_nameLoaded; }
     [[nodiscard]] const std::string& folderName() const { return m_folderName; }
@@ -341,7 +343,6 @@ private:
     bool sayLeftOutcomes();
     [[nodiscard]] LegacyPaths paths() const;
     [[nodiscard]] std::filesystem::path uploadQueueFile() const;
-    [[nodiscard]] const LibraryTake* takeAt(const std::string& path) const;
     void readUploads();
     void retargetOpenTake(const std::string& path);
     // What follows a change of the open take's path: clicks, motion, the click step and the link.
@@ -439,6 +440,13 @@ private:
 
     std::shared_ptr<const LibraryView> m_library;
     std::uint64_t m_libraryVersion = 0;
+    // The last take takeAt() looked for, in the view of that version: where it is, or none.
+    struct FoundTake {
+        std::uint64_t version = 0;
+        std::string path;
+        std::optional<std::size_t> index;
+    };
+    mutable std::optional<FoundTake> m_found;
     std::uint64_t m_libraryEdits = 0;
     CatalogWriter m_writer;
     // The moves of the filings the writer made, for an edit queued behind a filing before it

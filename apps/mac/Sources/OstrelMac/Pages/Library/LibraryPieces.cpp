@@ -52,13 +52,8 @@ void fillFolderMoves(LibraryPageModel& model, QLayout& chips, QWidget* parent)
         chips.addWidget(none);
         return;
     }
-    std::string filedIn;
-    for (const LibraryTake& take : model.library().takes) {
-        if (take.path == model.namingPath()) {
-            filedIn = take.folderID;
-            break;
-        }
-    }
+    const LibraryTake* named = model.takeAt(model.namingPath());
+    const std::string filedIn = named ? named->folderID : std::string();
     const QPointer<LibraryPageModel> target(&model);
     for (const LibraryFolder& folder : model.library().folders) {
         const bool on = !filedIn.empty() && folder.id == filedIn;

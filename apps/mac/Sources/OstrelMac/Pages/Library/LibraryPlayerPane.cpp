@@ -554,10 +554,8 @@ void LibraryPlayerPane::rebuildFolders()
     QString shown = pageText(model.namingPath()) + (model.library().readOnly ? QChar(2) : QChar(3));
     for (const LibraryFolder& folder : model.library().folders)
         shown += QChar(0) + pageText(folder.id + ":" + folder.name);
-    for (const LibraryTake& take : model.library().takes) {
-        if (take.path == model.namingPath())
-            shown += QChar(1) + pageText(take.folderID);
-    }
+    if (const LibraryTake* named = model.takeAt(model.namingPath()))
+        shown += QChar(1) + pageText(named->folderID);
     if (shown == m_foldersShown)
         return;
     m_foldersShown = shown;
