@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <fmt/format.h>
@@ -48,8 +49,12 @@ constexpr int lengthReadPriority = 0;
 // little for a thread, long enough that a list of ten thousand lands in a few hundred runs.
 constexpr std::size_t lengthPieceTakes = 48;
 // Pieces of one pass read at once: one per thread of the pool, which a picture asked meanwhile
-// takes before the next piece.
-constexpr int lengthPiecesAtOnce = 2;
+// takes before the next piece; on a machine of two processors one, so that a pass over a big
+// library's lengths leaves the window a processor.
+int lengthPiecesAtOnce()
+{
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 2);
+}
 
 std::size_t bytesOf(const TakeThumbs::Info& info)
 {
@@ -177,7 +182,7 @@ void TakeThumbs::readLengths(const std::vector<std::string>& paths)
 void TakeThumbs::resumeLengths()
 {
     const std::shared_ptr<LengthPass> pass = m_lengthPass;
-    while (pass && m_pending.empty() && pass->running < lengthPiecesAtOnce && pass->next < pass->paths.size())
+    while (pass && m_pending.empty() && pass->running < lengthPiecesAtOnce() && pass->next < pass->paths.size())
         readPiece(pass);
 }
 
