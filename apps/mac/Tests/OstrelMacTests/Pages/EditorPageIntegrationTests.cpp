@@ -205,13 +205,13 @@ TEST(EditorPage, TheTakeMenuSaysTheTakesAreBeingReadUntilTheyAre)
     EditorPageModel emptyModel(emptyHome, FileManager::standard());
     EditorPage emptyPage(emptyModel);
     emptyPage.resize(1100, 700);
-    reloaded(emptyModel);
-    ASSERT_TRUE(emptyModel.state().takes.empty());
     emptyPage.show();
     menu = openMenu(emptyPage);
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->listsNoTake());
-    EXPECT_EQ(menu->emptyLine()->text().toStdString(), "No takes");
+    EXPECT_TRUE(testing::untilHandled([&] { return menu->emptyLine()->text() == QStringLiteral("No takes"); },
+        std::chrono::seconds(10))) << "the open menu says there are none once the library is read empty";
+    ASSERT_TRUE(emptyModel.state().takes.empty());
     EXPECT_FALSE(menu->emptyLine()->isEnabled());
     menu->close();
 }

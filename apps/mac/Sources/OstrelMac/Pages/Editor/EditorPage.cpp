@@ -565,8 +565,10 @@ void EditorPage::refreshPicker()
     const auto& s = m_model.state();
     m_noTakes->setText(emptyPickerText(s.takesRead));
     m_noTakes->setVisible(s.takes.empty());
-    // An open take menu follows the takes, and a menu opened while they were read lists them once they are.
-    if (showTakes(*m_rows, m_pickerTakes, s.takes) && m_takeMenu->isVisible())
+    // An open take menu follows the takes; one opened while they were read lists them once they
+    // are, or says there are none.
+    const bool changed = showTakes(*m_rows, m_pickerTakes, s.takes);
+    if (m_takeMenu->isVisible() && (changed || m_takeMenu->listsNoTake()))
         m_takeMenu->list(m_pickerTakes, emptyPickerText(s.takesRead));
     m_pickerNote->setText(pageText(s.message));
 }
