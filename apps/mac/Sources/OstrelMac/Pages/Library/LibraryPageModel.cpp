@@ -447,30 +447,37 @@ void LibraryPageModel::launchPass(std::vector<std::string> open, LibraryStamp st
         }
         main.post([self, read = std::move(read), failure = std::move(failure), stamp = std::move(stamp), edits,
                       generation]() mutable {
-            if (!self)
-                return;
-            self->m_refreshing = false;
-            // Even a pass whose view is dropped has moved takes on disk.
-            if (read && !self->m_recoveryTarget.empty())
-                self->m_recoveryTarget = LibraryPlayback::recoveredPath(self->m_recoveryTarget, read->report)
-                                             .value_or(self->m_recoveryTarget);
-            if (generation != self->m_passGeneration || self->m_passAgain) {
-                self->reload();
-                return;
-            }
-            if (read) {
-                self->m_lastStamp = std::move(stamp);
-                self->applyRefresh(std::move(*read), edits);
-            } else {
-                // The next tick tries again.
-                self->m_lastStamp.reset();
-                self->m_message = failure;
-                emit self->changed();
-            }
-            for (const auto& then : std::exchange(self->m_afterPass, {}))
-                then();
+            if (self)
+                self->landPass(read, std::move(failure), std::move(stamp), edits, generation);
+            // What the page did not keep of it (the whole library it read, when an edit came
+            // meanwhile) is let go beside the main thread, as a view the page lets go is.
+            BackgroundTasks::release(std::move(read));
         });
     });
+}
+
+void LibraryPageModel::landPass(std::optional<RefreshRead>& read, std::string failure, LibraryStamp stamp,
+    std::uint64_t edits, std::uint64_t generation)
+{
+    m_refreshing = false;
+    // Even a pass whose view is dropped has moved takes on disk.
+    if (read && !m_recoveryTarget.empty())
+        m_recoveryTarget = LibraryPlayback::recoveredPath(m_recoveryTarget, read->report).value_or(m_recoveryTarget);
+    if (generation != m_passGeneration || m_passAgain) {
+        reload();
+        return;
+    }
+    if (read) {
+        m_lastStamp = std::move(stamp);
+        applyRefresh(*read, edits);
+    } else {
+        // The next tick tries again.
+        m_lastStamp.reset();
+        m_message = std::move(failure);
+        emit changed();
+    }
+    for (const auto& then : std::exchange(m_afterPass, {}))
+        then();
 }
 
 void LibraryPageModel::compareWithShown(RefreshRead& read)
@@ -482,7 +489,7 @@ void LibraryPageModel::compareWithShown(RefreshRead& read)
         read.library = {};
 }
 
-void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
+void LibraryPageModel::applyRefresh(RefreshRead& read, std::uint64_t edits)
 {
     const TakeLayout::Report& report = read.report;
     if (read.queueFollowed)
@@ -709,7 +716,14 @@ void LibraryPageModel::showEdited(LibraryView written, const LibraryTakeEdits& e
     const bool shownHeld = m_shownTakes && m_shownTakes->library == before && then.dates && m_shownBasis == then
         && m_shownCollection == m_collection && m_shownFilters == filters();
     const bool tagsHeld = m_tagsVersion == then.library;
+    const std::optional<FoundTake> found = m_found && m_found->version == then.library ? m_found : std::nullopt;
     showLibrary(std::move(written));
+    // The take last looked for (the open or the named one, most often the one edited) is where the
+    // edit put it, under the path it has now: the next look needs no walk of the takes.
+    if (found && found->index) {
+        if (const std::optional<std::size_t> later = LibraryCollections::editedIndex(edits, *found->index))
+            m_found = FoundTake {m_libraryVersion, m_library->takes[*later].path, later};
+    }
     if (tagsHeld) {
         m_tagCounts = LibraryCollections::retagged(std::move(m_tagCounts), *before, *m_library, edits);
         m_tagsVersion = m_libraryVersion;

@@ -380,8 +380,12 @@ private:
     static void compareWithShown(RefreshRead& read);
     // Starts one pass off the main thread; `stamp` is what its files were before it.
     void launchPass(std::vector<std::string> open, LibraryStamp stamp);
-    // `edits` is the count of the page's own catalog edits when the pass began.
-    void applyRefresh(RefreshRead read, std::uint64_t edits);
+    // On the main thread, what a pass read; `read` keeps what the page does not take of it.
+    void landPass(std::optional<RefreshRead>& read, std::string failure, LibraryStamp stamp, std::uint64_t edits,
+        std::uint64_t generation);
+    // `edits` is the count of the page's own catalog edits when the pass began; what the page
+    // keeps is moved out of `read`.
+    void applyRefresh(RefreshRead& read, std::uint64_t edits);
     // A view that the page's own catalog edit returned.
     void showLibrary(LibraryView view);
     // Replaces the view the page shows; the kept order and counts are worked out anew.

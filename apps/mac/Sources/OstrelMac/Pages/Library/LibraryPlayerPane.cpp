@@ -551,7 +551,9 @@ void LibraryPlayerPane::rebuildTracks()
 void LibraryPlayerPane::rebuildFolders()
 {
     const LibraryPageModel& model = *m_model;
-    QString shown = pageText(model.namingPath()) + (model.library().readOnly ? QChar(2) : QChar(3));
+    // The chips hold the folders and which one the named take is in, not its path: a filing that
+    // moves its file leaves them as they are.
+    QString shown = model.library().readOnly ? QChar(2) : QChar(3);
     for (const LibraryFolder& folder : model.library().folders)
         shown += QChar(0) + pageText(folder.id + ":" + folder.name);
     if (const LibraryTake* named = model.takeAt(model.namingPath()))
