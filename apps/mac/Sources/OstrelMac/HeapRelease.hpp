@@ -7,11 +7,16 @@
 // export and the library page each left their peak behind, so a session of a few takes kept
 // several hundred megabytes it no longer used, and each further session kept more. The studio
 // therefore keeps few arenas, maps large blocks on their own while no take records, and then trims
-// the arenas every few seconds on a background thread.
+// the arenas every few seconds on a background thread, once the user has rested a few seconds.
+// Few arenas means the main thread shares its own with other threads, so its small blocks are
+// merged as they are freed rather than left in glibc's fast bins: a library of 100,000 takes left
+// hundreds of thousands there, and the next large block the window asked for (a painter's state,
+// a picture) merged them all first, holding a click 40 to 70 ms.
 //
 // Main thread only.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -26,11 +31,15 @@ class CaptureController;
 
 class HeapRelease final : public QObject {
 public:
-    // Caps the number of arenas; call it before the program starts its first thread, since arenas
-    // already made stay.
-    static void limitArenas();
+    // Caps the number of arenas and keeps no fast bins; call it before the program starts its
+    // first thread, since arenas already made stay.
+    static void setUpAllocator();
 
     HeapRelease(const CaptureController& captures, BackgroundTasks& background, QObject* parent = nullptr);
+
+protected:
+    // Notes the user's keys, buttons and wheel, anywhere in the application.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void mapLargeBlocks(bool idle);
@@ -41,6 +50,7 @@ private:
     // Set while a trim runs, so a slow one is never joined by the next.
     std::shared_ptr<std::atomic<bool>> m_trimming;
     std::optional<bool> m_mapsLargeBlocks;
+    QElapsedTimer m_sinceInput;
     QTimer m_timer;
 };
 

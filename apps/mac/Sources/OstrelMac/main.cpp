@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         return std::cout.flush() ? 0 : 1;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    ostrel::HeapRelease::limitArenas();
+    ostrel::HeapRelease::setUpAllocator();
     // The log speaks this system's words, as the pages do.
     ostrel::Log::setRedactor(
         [](std::string_view text) { return ostrel::PlatformWords::said(ostrel::Publisher::redact(text)); });
