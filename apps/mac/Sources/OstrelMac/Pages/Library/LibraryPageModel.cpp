@@ -595,6 +595,7 @@ void LibraryPageModel::prepareSpare()
             }
             self->m_spareOf = view;
             self->m_spareTakes = std::move(*takes);
+            self->landWritten();
         });
     });
 }
@@ -646,18 +647,31 @@ void LibraryPageModel::write(std::function<CatalogWriter::Landed()> edit)
     m_writer.write(
         [self, edit = std::move(edit)]() -> CatalogWriter::Landed {
             CatalogWriter::Landed landed = edit();
-            return [self, landed = std::move(landed)] {
+            return [self, landed = std::move(landed)]() mutable {
                 if (!self)
                     return;
-                ++self->m_libraryEdits;
-                if (landed)
-                    landed();
+                self->m_landings.push_back(std::move(landed));
+                self->landWritten();
             };
         },
         [self](const std::exception& error) {
             if (self)
                 self->writeFailed(error);
         });
+}
+
+void LibraryPageModel::landWritten()
+{
+    // A landing shows what the catalog now holds in a new view of the takes: in a big library it
+    // waits for the spare copy of the shown view, rather than copying every take on the main thread
+    // while the copy of the last edit is still being made beside it.
+    while (!m_landings.empty() && (m_library->takes.size() < spareCopyFrom || m_spareOf == m_library)) {
+        const CatalogWriter::Landed landed = std::move(m_landings.front());
+        m_landings.pop_front();
+        ++m_libraryEdits;
+        if (landed)
+            landed();
+    }
 }
 
 void LibraryPageModel::writeFailed(const std::exception& error)

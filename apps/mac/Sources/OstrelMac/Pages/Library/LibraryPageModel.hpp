@@ -35,6 +35,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -399,6 +400,9 @@ private:
     // Queues a catalog edit the page already shows; its landing counts as an edit of the page, so a
     // pass that read the disk before it is not shown.
     void write(std::function<CatalogWriter::Landed()> edit);
+    // Shows the written edits that have landed, in the order written, as far as the spare copy
+    // of the takes allows.
+    void landWritten();
     // A queued edit failed: the page says why and reads again what the disk holds.
     void writeFailed(const std::exception& error);
     // Shows what the catalog gave the filed takes (their place after the moves), then has the
@@ -466,6 +470,8 @@ private:
     // A copy of the takes of m_spareOf, the view shown when it was made; none until it lands.
     std::shared_ptr<const LibraryView> m_spareOf;
     std::vector<LibraryTake> m_spareTakes;
+    // Written edits whose landing waits for the spare copy.
+    std::deque<CatalogWriter::Landed> m_landings;
     // The live tags' counts, of the view at m_tagsVersion.
     mutable std::optional<std::uint64_t> m_tagsVersion;
     mutable LibraryCollections::TagCounts m_tagCounts;
