@@ -660,7 +660,9 @@ std::map<TakeAction, std::chrono::milliseconds> answersAfterEachAction(const std
 // touched: the window answers the next click as it does in a library of one take, within a tenth
 // of a second of the studio's own time. Before, each rebuilt the shown list of every take on the
 // main thread (their dates read, sorted, counted, and a filing and a trash read the whole library
-// from disk there), and the click waited behind it.
+// from disk there), and the click waited behind it; later, whatever landed on the main thread just
+// then: a library pass freeing the library it had read, glibc merging the small blocks the edit had
+// freed, a trim of the arenas, an edit's landing copying every take.
 TEST(StudioQuitRealTime, ARenameAFilingAndATrashInAHundredThousandTakesAnswerTheNextClickAsInOne)
 {
     std::map<std::string, std::string> figures;
