@@ -8,10 +8,11 @@
 // several hundred megabytes it no longer used, and each further session kept more. The studio
 // therefore keeps few arenas, maps large blocks on their own while no take records, and then trims
 // the arenas every few seconds on a background thread, once the user has rested a few seconds.
-// Few arenas means the main thread shares its own with other threads, so its small blocks are
-// merged as they are freed rather than left in glibc's fast bins: a library of 100,000 takes left
-// hundreds of thousands there, and the next large block the window asked for (a painter's state,
-// a picture) merged them all first, holding a click 40 to 70 ms.
+// With few arenas the main thread shares its own with other threads, and the small blocks they
+// all free there were left in glibc's fast bins: a library of 100,000 takes left hundreds of
+// thousands, and the next large block the window asked for (a painter's state, a picture) merged
+// them all first, holding a click 40 to 70 ms. The studio keeps no fast bins, so a small block is
+// merged as it is freed.
 //
 // Main thread only.
 #pragma once

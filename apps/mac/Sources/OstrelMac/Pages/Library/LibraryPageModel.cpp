@@ -75,6 +75,11 @@ constexpr int clickLoopMs = 100;
 // 100,000 takes there would hold the window for tens of milliseconds at each rename.
 constexpr std::size_t spareCopyFrom = 10'000;
 
+bool makesSpare(const LibraryView& view)
+{
+    return view.takes.size() >= spareCopyFrom;
+}
+
 // The copies of damaged move logs whose note the user dismissed, by their stamps: a copy kept
 // later (another damaged log replaced) has another stamp and is said again.
 constexpr std::string_view dismissedCopiesKey = "ostrel.library.dismissedMoveLogCopies";
@@ -579,7 +584,7 @@ void LibraryPageModel::prepareSpare()
 {
     m_spareOf.reset();
     BackgroundTasks::release(std::exchange(m_spareTakes, {}));
-    if (m_library->takes.size() < spareCopyFrom)
+    if (!makesSpare(*m_library))
         return;
     const QPointer<LibraryPageModel> self(this);
     BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
@@ -665,7 +670,7 @@ void LibraryPageModel::landWritten()
     // A landing shows what the catalog now holds in a new view of the takes: in a big library it
     // waits for the spare copy of the shown view, rather than copying every take on the main thread
     // while the copy of the last edit is still being made beside it.
-    while (!m_landings.empty() && (m_library->takes.size() < spareCopyFrom || m_spareOf == m_library)) {
+    while (!m_landings.empty() && (!makesSpare(*m_library) || m_spareOf == m_library)) {
         const CatalogWriter::Landed landed = std::move(m_landings.front());
         m_landings.pop_front();
         ++m_libraryEdits;
